@@ -35,7 +35,11 @@ function(jx_test_environment out)
     "LSAN_OPTIONS=suppressions=${JX_LSAN_SUPPRESSIONS}:print_suppressions=0"
     # The sanitizer's tracking of dynamic thread-local storage (used by Mesa) can leave a bogus
     # record that crashes the leak scan at exit; the leak scan does not need it.
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
+    # A 16 MB quarantine (256 by default) still catches a use soon after a free; with the larger
+    # one every allocation took fresh pages, and the page faults of eight programs at once cost
+    # the checked tests about a quarter of their processor time. Allocation stacks are kept 10
+    # frames deep (30 by default) for the same reason.
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:quarantine_size_mb=16:malloc_context_size=10"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()

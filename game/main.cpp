@@ -66,11 +66,14 @@ constexpr const char* kUsage =
     "                \"<frame> up <b>\" (button 0 left, 1 right, 2 middle), \"<frame> key\n"
     "                <scan>\" (a PC scan code held for that frame), \"<frame> char <c>\" (a\n"
     "                character typed, or its byte value); '#' begins a comment. Frame 0 is\n"
-    "                the first at which the main menu stands open (with --level or --load:\n"
+    "                the first at which the main menu stands open (with --level or --load,\n"
     "                the game's first running frame); frames count the menus' and the\n"
-    "                game's frames, but not those in which a menu's frame slides.\n"
-    "                The game must end by the steps (the main menu's quit): 300 frames\n"
-    "                after the last step it is closed and the program ends with code 1\n"
+    "                game's frames and the end statistics' passes, but not those in which\n"
+    "                a menu's frame slides. The game must end by the steps (the main\n"
+    "                menu's quit) or by --frames: 300 frames after the last step it is\n"
+    "                closed and the program ends with code 1. Each time another screen\n"
+    "                comes to the front it prints \"step N screen D\" (D the screen's\n"
+    "                dialog number, 0 for none: a running game)\n"
     "  --help        shows this text\n"
     "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set, no SDL_VIDEODRIVER and no\n"
     "--headless) the game says so and does not start. Ctrl-C or SIGTERM close it as its\n"
@@ -120,8 +123,39 @@ struct InputSteps {
     // The clocks' frame counts of the last frame counted.
     int32_t menusFrame = -1;
     int32_t gameFrame = -1;
+    // The screen last printed (-1 none yet).
+    int32_t screen = -1;
 };
 InputSteps steps;
+
+// The screen in front: the topmost active full screen or question box; 0 for none (a running
+// game shows only its panels).
+int32_t frontScreen() {
+    int32_t front = 0;
+    int16_t frontZ = -1;
+    for (int32_t id = 1; id < objectDialog::kDialogs; ++id) {
+        const int32_t category = objectDialog::getCategory(id);
+        if ((category != 1 && category != 6) || !theObjectDialog.menus[id] ||
+            !theObjectDialog.isActive(id))
+            continue;
+        if (const int16_t z = theObjectDialog.getZ(id); z > frontZ) {
+            front = id;
+            frontZ = z;
+        }
+    }
+    return front;
+}
+
+// Prints "step N screen D" when another screen came to the front, so that a check can follow
+// where the steps went.
+void reportFrontScreen() {
+    const int32_t screen = frontScreen();
+    if (screen == steps.screen)
+        return;
+    steps.screen = screen;
+    std::printf("step %d screen %d\n", int(steps.frame), int(screen));
+    std::fflush(stdout);
+}
 
 bool typeIntoDialogs(int ch) {
     return theObjectDialog.typeChar(ch);
@@ -137,20 +171,25 @@ bool menuFrameSliding() {
 // Plays the steps due; false when the game outlived its steps.
 bool playInputSteps() {
     if (!steps.started) {
-        // A game started directly (--level, --load) counts from its first running frame.
-        const bool direct = !run.options.level.empty() || !run.options.loadName.empty();
-        jxcMenu* menu = theObjectDialog.menus[DIALOG_MAIN_MENU];
-        if (direct ? GAME_STATE != GAME_RUNNING
-                   : GAME_STATE != GAME_FRONTEND || !menu ||
-                         !theObjectDialog.isActive(DIALOG_MAIN_MENU) || menuFrameSliding())
-            return true;
+        // A game started directly (--level, --load) is played from its first running frame.
+        if (!run.options.level.empty() || !run.options.loadName.empty()) {
+            if (GAME_STATE != GAME_RUNNING)
+                return true;
+        } else {
+            jxcMenu* menu = theObjectDialog.menus[DIALOG_MAIN_MENU];
+            if (GAME_STATE != GAME_FRONTEND || !menu ||
+                !theObjectDialog.isActive(DIALOG_MAIN_MENU) || menuFrameSliding())
+                return true;
+        }
         steps.started = true;
         steps.menusFrame = interfaceClock.getFrameCount();
         steps.gameFrame = gameClock.getFrameCount();
     } else {
         const int32_t menus = interfaceClock.getFrameCount();
         const int32_t game = gameClock.getFrameCount();
-        if (menus == steps.menusFrame && game == steps.gameFrame)
+        // The end statistics stop both clocks: there every pass of the loop draws a frame and
+        // counts as one.
+        if (menus == steps.menusFrame && game == steps.gameFrame && GAME_STATE != GAME_END_STATS)
             return true;
         steps.menusFrame = menus;
         steps.gameFrame = game;
@@ -158,6 +197,7 @@ bool playInputSteps() {
             return true;
         ++steps.frame;
     }
+    reportFrontScreen();
     steps.player.play(steps.frame);
     return !steps.player.done() || steps.frame <= steps.player.lastFrame() + kFramesAfterSteps;
 }

@@ -233,7 +233,7 @@ void SelectGameDialog::rebuildLevelList() {
     freeLevelRows();
     buildLevelRows(levelRowNames, levelRowIndex);
     drop(levelList);
-    levelList = new jxcScrollableTextList(record(128, 160, 384, 78, 0), levelRowNames,
+    levelList = new jxcScrollableTextList(record(128, 160, 384, 78, kLevelList), levelRowNames,
                                           frontEnd::gold(1), true);
     levelList->setBackground(true);
     levelList->setBackgroundColour(kBlue);

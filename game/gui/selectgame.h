@@ -47,6 +47,9 @@ class SelectGameDialog : public jxcMenu {
     // The preview, and the componant whose release rebuilds the list.
     static constexpr uint16_t kPreview = 2;
     static constexpr uint16_t kRebuild = 1100;
+    // The level list's id, that of the screens' other lists: the default handling's release
+    // gives up its focus, which selects the line under the pointer.
+    static constexpr uint16_t kLevelList = 26;
     static constexpr int kObjectiveLines = 16;
     static constexpr int kFacts = 5;
 

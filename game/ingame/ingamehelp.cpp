@@ -156,6 +156,20 @@ char* copyOf(const char* text) {
     return copy;
 }
 
+// The length of the diagonal of the type's model's box, the preview's own measure of a model (0
+// while the model is not loaded). The help table's view distances were set for smaller models:
+// nearer than this the camera stands inside a large one and shows a piece of it.
+constexpr float kDiagonalMargin = 1.5f;
+float modelDiagonal(int32_t type) {
+    if (!the3dEngine || type <= 0 || type >= C3dEngine::kModelSlots)
+        return 0.0f;
+    oxCNode* master = the3dEngine->database.getOriginal(the3dEngine->modelIds[type]);
+    if (!master)
+        return 0.0f;
+    const oxCBox3d box = master->getBoundingBox();
+    return (box.getMax() - box.getMin()).length();
+}
+
 // The teleporter's page shows its arms moving: the two spinners of the model's master copy,
 // which the model view draws, between their raised and lowered angles.
 void setTeleporterArmsGoing() {
@@ -316,7 +330,10 @@ void inGameHelpMenu::applyView() {
     float angle = 0;
     const float distance = getHelpModelView(type, offset, angle);
     if (distance != 0.0f) {
-        modelView->setViewScale(kViewByScale, distance);
+        // The whole model in view: never nearer than its box's diagonal, with room for the page's
+        // tilt and offset.
+        modelView->setViewScale(kViewByScale,
+                                std::max(distance, kDiagonalMargin * modelDiagonal(type)));
         modelView->setOffset(offset.x, offset.y, offset.z);
         modelView->setAngle(angle);
     }

@@ -110,7 +110,15 @@ bool loadTga(const std::string& path, Picture* out) {
     return loadWithStb(path, out);
 }
 
-bool savePng(const std::string& path, const Picture& picture) {
+namespace {
+
+// zlib's levels: 1 for the pictures a run leaves to look at (written on every check, where the
+// default level's search took a few per cent of a checked scene's time), the default 8 for the
+// references kept in the sources.
+constexpr int kQuickLevel = 1;
+constexpr int kCompactLevel = 8;
+
+bool writePng(const std::string& path, const Picture& picture, int level) {
     if (picture.width <= 0 || picture.height <= 0)
         return false;
     std::vector<unsigned char> rgb(size_t(picture.width) * size_t(picture.height) * 3);
@@ -119,8 +127,15 @@ bool savePng(const std::string& path, const Picture& picture) {
         rgb[3 * i + 1] = uint8_t(channel(picture.pixels[i], 8));
         rgb[3 * i + 2] = uint8_t(channel(picture.pixels[i], 0));
     }
+    stbi_write_png_compression_level = level;
     return stbi_write_png(path.c_str(), picture.width, picture.height, 3, rgb.data(),
                           picture.width * 3) != 0;
+}
+
+} // namespace
+
+bool savePng(const std::string& path, const Picture& picture) {
+    return writePng(path, picture, kQuickLevel);
 }
 
 testing::AssertionResult samePicture(const Picture& a, const Picture& b) {
@@ -196,7 +211,7 @@ testing::AssertionResult matchesGolden(const Picture& drawn, const std::string& 
     if (updateRequested()) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
-        if (!savePng(reference, drawn))
+        if (!writePng(reference, drawn, kCompactLevel))
             return testing::AssertionFailure() << "could not write " << reference;
         std::printf("golden image %s written: look at it before committing it\n",
                     reference.c_str());

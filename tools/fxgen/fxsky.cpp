@@ -145,6 +145,21 @@ TgPicture vapourTrail(int side) {
     return p;
 }
 
+// A route light: a round glow, white at its heart and cyan towards its clear rim.
+TgPicture routeLight(int side) {
+    TgPicture p(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double dx = (x + 0.5) / side * 2.0 - 1.0;
+            const double dy = (y + 0.5) / side * 2.0 - 1.0;
+            const double glow = 1.0 - smooth(std::sqrt(dx * dx + dy * dy));
+            const double heart = glow * glow;
+            p.set(x, y, clampByte(80.0 + 175.0 * heart), clampByte(200.0 + 55.0 * heart), 255,
+                  clampByte(255.0 * glow));
+        }
+    return p;
+}
+
 } // namespace
 
 std::vector<FxTexture> fxSkyTextures() {
@@ -157,5 +172,6 @@ std::vector<FxTexture> fxSkyTextures() {
     out.push_back({"tanktracks.tga", trackPrints(64)});
     out.push_back({"ripples.tga", wakeRipples(64)});
     out.push_back({"vapourtrail.tga", vapourTrail(64)});
+    out.push_back({"routelight.tga", routeLight(32)});
     return out;
 }

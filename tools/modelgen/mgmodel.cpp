@@ -58,6 +58,8 @@ void writeNode(std::string& out, const MgNode& n) {
     out += "\t\tparent(\"" + n.parent + "\")\n";
     out += "\t\ttranslation(" + vector3(n.translation) + ")\n";
     out += "\t\trotation(" + vector3(n.rotation) + ")\n";
+    if (n.scale != std::array<float, 3>{1.0f, 1.0f, 1.0f})
+        out += "\t\tscaling(" + vector3(n.scale) + ")\n";
     for (const std::string& o : n.options)
         out += "\t\toptions(" + o + ")\n";
     if (n.shadow)

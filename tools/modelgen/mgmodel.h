@@ -51,6 +51,7 @@ struct MgNode {
     // "animator (mode(loopforward) rate(1.5))" or "radius(2.0)".
     std::vector<std::string> entries = {};
     std::string target = {}; // the node's target by name; none when empty
+    std::array<float, 3> scale{1.0f, 1.0f, 1.0f};
 };
 
 struct MgModel {

@@ -1073,11 +1073,19 @@ MgModel build(const Look& look) {
         m.nodes = {force};
         break;
     }
-    case Kind::Trail:
+    case Kind::Trail: {
+        // A route light: the game runs copies of the generator along a unit's route, each
+        // leaving a short fading line of glowing prints on the ground or the water under it.
         m.materials.clear();
-        m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}},
-                   {"trailgen", n + "_trail", n, {}, {}, {}, 0, {}}};
+        m.textures = {{"routelight", "routelight.tga"}};
+        MgNode trail{"trailgen", n + "_trail", n, {}, {}, {}, 0, {}};
+        trail.scale = {0.3f, 1.0f, 0.3f};
+        trail.entries = {"size(12)",           "emissionrate(30.0)",      "delay(0.4)",
+                         "placement(surface)", "texture(\"routelight\")", "opacity(1.0)",
+                         "option(duration)",   "option(additive)"};
+        m.nodes = {{"group", n, "scene", {}, {}, {}, 0, {}}, trail};
         break;
+    }
     case Kind::HitEmitter: {
         MgNode emitter{"emitter", n, "scene", {}, {-90.0f, 0.0f, 0.0f}, {}, 0, {}};
         emitter.entries = {

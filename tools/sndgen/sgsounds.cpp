@@ -309,6 +309,20 @@ std::vector<sgFile> sgAllFiles() {
     intro.frames = framesOf(intro.rate, 2.5);
     intro.seed = 202;
     files.push_back({sgStageRelative(kIntroSpeechFile), intro});
+    // The campaign's heroes on the radio: a line each, in a voice of its own.
+    uint32_t seed = 301;
+    float pitch = 125.0f;
+    for (const char* line : kCampaignSpeechFiles) {
+        sgRecipe radio;
+        radio.kind = sgRecipe::Voice;
+        radio.rate = 11025;
+        radio.pitch = pitch;
+        radio.pitchEnd = pitch * 0.85f;
+        radio.frames = framesOf(radio.rate, 2.0);
+        radio.seed = seed++;
+        pitch += 30.0f;
+        files.push_back({sgStageRelative(line), radio});
+    }
     return files;
 }
 

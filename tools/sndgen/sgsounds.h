@@ -31,8 +31,13 @@ struct sgFile {
 // The skirmish level's intro speech, named by the soundtrack of its movie ("demo02.movie").
 constexpr const char* kIntroSpeechFile = "..\\sfx\\demo02intro.wav";
 
+// The campaign's own radio speech, one line of each mission's hero (the missions' "SCOM" actions
+// name them), in the language speech folder.
+constexpr const char* kCampaignSpeechFiles[] = {"..\\WorldData\\demo\\Wav-eng\\brand01.wav",
+                                                "..\\WorldData\\demo\\Wav-eng\\vance01.wav"};
+
 // Every file to stage, the table's rows first (row order), then the scapes' own files, then the
-// intro speech.
+// intro speech, then the campaign's speech.
 std::vector<sgFile> sgAllFiles();
 
 // The recipe of row `row` (1..) of the sound-effect table.

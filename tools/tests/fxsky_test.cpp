@@ -24,9 +24,9 @@ int alphaAt(const TgPicture& p, int x, int y) {
 
 TEST(FxSky, EveryTextureIsThereAsASquarePowerOfTwo) {
     const auto all = skyTextures();
-    for (const char* name :
-         {"skyfront.tga", "skyback.tga", "skyleft.tga", "skyright.tga", "skytop.tga",
-          "weatherdrop.tga", "tanktracks.tga", "ripples.tga", "vapourtrail.tga"}) {
+    for (const char* name : {"skyfront.tga", "skyback.tga", "skyleft.tga", "skyright.tga",
+                             "skytop.tga", "weatherdrop.tga", "tanktracks.tga", "ripples.tga",
+                             "vapourtrail.tga", "routelight.tga"}) {
         ASSERT_EQ(all.count(name), 1u) << name;
         const TgPicture& p = all.at(name);
         EXPECT_EQ(p.width, p.height) << name;
@@ -73,6 +73,15 @@ TEST(FxSky, ParticlesAndTrailsFadeToClear) {
     EXPECT_GT(alphaAt(tracks, tracks.width / 5, 3), 100);
     const TgPicture& ripples = all.at("ripples.tga");
     EXPECT_EQ(alphaAt(ripples, 0, 0), 0);
+    // A route light glows cyan round a pale heart and is clear at its corners.
+    const TgPicture& light = all.at("routelight.tga");
+    const uint8_t* heart = light.at(light.width / 2, light.height / 2);
+    EXPECT_GT(heart[3], 200);
+    EXPECT_GT(heart[0], 200) << "pale at the heart";
+    const uint8_t* rim = light.at(light.width / 4, light.height / 2);
+    EXPECT_GT(rim[2], rim[0] + 60) << "cyan towards the rim";
+    EXPECT_GT(rim[1], rim[0] + 60);
+    EXPECT_EQ(alphaAt(light, 0, 0), 0);
 }
 
 } // namespace

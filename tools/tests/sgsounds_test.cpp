@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -68,7 +69,8 @@ TEST(SoundGenerator, EveryRowHasItsFileWhereTheGameLooksAndNoPathIsTwice) {
     const sfxBuiltInRows& table = sfxBuiltIns();
     const std::vector<sgFile> files = sgAllFiles();
     // The rows, two scape beds, the scapes' one-shots and the intro speech.
-    ASSERT_EQ(files.size(), size_t(kSfxRows - 1 + 2 + kScapeOneShots + 1));
+    ASSERT_EQ(files.size(),
+              size_t(kSfxRows - 1 + 2 + kScapeOneShots + 1) + std::size(kCampaignSpeechFiles));
     for (int row = 1; row < kSfxRows; ++row) {
         const sfxEntry& e = table.rows[size_t(row)];
         ASSERT_NE(e.fileName, nullptr) << row;
@@ -87,7 +89,8 @@ TEST(SoundGenerator, EveryRowHasItsFileWhereTheGameLooksAndNoPathIsTwice) {
           "sfx/generic/wav/eng/heroes/sable/sab109.wav", "WorldData/demo/Wav-eng/s12.wav",
           "WorldData/demo/Wav-eng/l01a.wav", "WorldData/demo/scape/s01.wav",
           "WorldData/demo/scape/l01a.wav", "sfx/Generic/WAV/l01a.wav",
-          "sfx/Generic/wav/WATERLAP.WAV", "sfx/demo02intro.wav"})
+          "sfx/Generic/wav/WATERLAP.WAV", "sfx/demo02intro.wav",
+          "WorldData/demo/Wav-eng/brand01.wav", "WorldData/demo/Wav-eng/vance01.wav"})
         EXPECT_EQ(seen.count(lower(expected)), 1u) << expected;
 }
 

@@ -340,6 +340,75 @@ TEST_F(housekeeping, ANewRouteReplacesTheDisplayAndWaitingForAPathHidesIt) {
     EXPECT_EQ(routeDisplayPath(), nullptr);
 }
 
+TEST_F(housekeeping, TheLightsAheadOfTheUnitLeaveTheirPrintsAndThoseBehindItGoOut) {
+    jxtest::testSob* tank = selectedWithRoute(8.0f, objpos(30, 0, 10));
+    oxCPath* route = tank->path->getPathNode();
+    // The unit drives its route once, evenly in time from its first waypoint to its last.
+    route->setLinearTime();
+    route->setMode(oxANIMATOR_PLAYONCE);
+    updateRouteDisplay();
+    oxCPath* shown = routeDisplayPath();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->getNumChildren(), 4);
+    std::vector<oxCTrailGenerator*> lights;
+    for (oxCNode* child = shown->getFirstChild(); child; child = child->getNext()) {
+        ASSERT_EQ(child->getNodeType(), OX_NODE_TYPE_TRAILGEN);
+        lights.push_back(static_cast<oxCTrailGenerator*>(child));
+    }
+    oxCScene* scene = engine->scene;
+    // The first light leads the display's cycle by its phase (a quarter): the lights run at
+    // 0.35, 0.6, 0.85 and 0.1 of the route; the unit has done half of it.
+    route->setManualOverride(true, 0.5f);
+    const float unitX = route->getInterpolatedPosition(0.5f).x;
+    const auto frame = [&](float lead) {
+        oxCAnimator::setTime(oxCAnimator::getTime() + 0.1f, false);
+        shown->setManualOverride(true, lead);
+        shown->update();
+        updateRouteDisplay();
+    };
+    frame(0.1f);
+    frame(0.12f);
+    frame(0.14f);
+    ASSERT_EQ(routeDisplayPath(), shown) << "the same route keeps its display";
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        oxCTrailGenerator* light = lights[size_t(i)];
+        const bool ahead = i == 1 || i == 2;
+        EXPECT_EQ(light->getOption(OX_NODE_HIDDEN), !ahead);
+        if (!ahead) {
+            EXPECT_EQ(light->getActiveTrails(), 0) << "gone out behind the unit";
+            continue;
+        }
+        ASSERT_GT(light->getActiveTrails(), 0) << "a light ahead leaves prints";
+        for (int k = 0; k < light->getActiveTrails(); ++k) {
+            const oxCVector3d at = light->getSample(k)->centre;
+            EXPECT_GT(at.x, unitX) << "ahead of the unit";
+            EXPECT_LE(at.x, 30.0f + 1e-3f);
+            EXPECT_NEAR(at.z, 10.0f, 1e-3f) << "on the route";
+        }
+    }
+    // The scene's trail pass draws the lights ahead and no other.
+    EXPECT_GT(scene->getNumTrails(), 0);
+    scene->removeTrail(lights[1]);
+    scene->removeTrail(lights[2]);
+    EXPECT_EQ(scene->getNumTrails(), 0);
+
+    // The unit passes the lights: every one goes out and leaves the trail pass.
+    route->setManualOverride(true, 0.95f);
+    frame(0.16f);
+    for (oxCTrailGenerator* light : lights) {
+        EXPECT_TRUE(light->getOption(OX_NODE_HIDDEN));
+        EXPECT_EQ(light->getActiveTrails(), 0);
+    }
+    EXPECT_EQ(scene->getNumTrails(), 0);
+
+    // The unit taken back to its start (a new run of the same route): they light up again.
+    route->setManualOverride(true, 0.0f);
+    frame(0.18f);
+    for (oxCTrailGenerator* light : lights)
+        EXPECT_FALSE(light->getOption(OX_NODE_HIDDEN));
+}
+
 TEST_F(housekeeping, TheRallyLineShowsFromTheBuildingToItsPointUntilTheNextGameUpdate) {
     EXPECT_EQ(rallyLineNode(), nullptr);
     hideRallyLine();

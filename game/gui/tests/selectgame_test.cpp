@@ -9,6 +9,7 @@
 #include "gui/jxctext.h"
 #include "gui/jxctextlist.h"
 #include "gui/objectdialog.h"
+#include "ingame/mousep.h"
 #include "mission/objectives.h"
 #include "players/hiscores.h"
 #include "shell/jx.h"
@@ -164,6 +165,37 @@ TEST(previewBox, EverySizeMapsTheAreaOntoAMapOf256) {
         EXPECT_FLOAT_EQ(box.getMax().x, 128.0f / 256.0f) << size;
         EXPECT_FLOAT_EQ(box.getMax().y, 200.0f / 256.0f) << size;
     }
+}
+
+// A click on a row through the dialog manager selects it, and the details follow: in a campaign
+// the row of the level reached shows first, so a player who wants another mission clicks it.
+TEST_F(levelSelection, AClickOnARowSelectsItsLevel) {
+    addLevel(1, 1, "First")->objectives->setObjective(0, "Find it");
+    addLevel(2, 1, "Second")->objectives->setObjective(0, "Hold it");
+    gameType = 1;
+    campaignLevelReached = 1;
+    SelectGameDialog* screen = open();
+    ASSERT_NE(screen, nullptr);
+    jxcTextList* list = screen->getLevelList()->list;
+    // The list takes its place and measures its lines when drawn.
+    screen->draw(36);
+    ASSERT_GT(list->lineHeight, 0.0f);
+    ASSERT_EQ(list->selected, 1) << "the row at the level list's position 1 shows first";
+    EXPECT_STREQ(screen->getObjectiveLine(0), "Hold it");
+    const auto click = [&](int32_t line) {
+        const float x = list->layout->position.x + 8.0f;
+        const float y = list->layout->position.z + list->lineHeight * (float(line) + 0.5f);
+        cMousep::pointerX = x;
+        cMousep::pointerY = y;
+        theObjectDialog.processInput(objpos(x, 0, y), 0, 1);
+        theObjectDialog.processInput(objpos(x, 0, y), 1, 0);
+    };
+    click(0);
+    EXPECT_EQ(list->selected, 0);
+    EXPECT_STREQ(screen->getObjectiveLine(0), "Find it");
+    click(1);
+    EXPECT_EQ(list->selected, 1);
+    EXPECT_STREQ(screen->getObjectiveLine(0), "Hold it");
 }
 
 TEST_F(levelSelection, SkirmishFactsListTheLevelsNumbers) {

@@ -194,15 +194,24 @@ TEST_F(inGameHelp, TheModelShowsItsTunedViewEachFrame) {
     float angle = 0;
     const float distance = getHelpModelView(type, offset, angle);
     m.draw(0);
-    EXPECT_FLOAT_EQ(m.getModelView()->scale, distance);
+    // The row's distance stands nearer than this model's size allows: the view stands back to
+    // one and a half times the diagonal of the model's box, so that the whole model shows.
+    oxCNode* master = engine->database.getOriginal(engine->modelIds[type]);
+    ASSERT_NE(master, nullptr);
+    const oxCBox3d box = master->getBoundingBox();
+    const float fits = 1.5f * (box.getMax() - box.getMin()).length();
+    ASSERT_GT(fits, distance);
+    EXPECT_FLOAT_EQ(m.getModelView()->scale, fits);
     EXPECT_FLOAT_EQ(m.getModelView()->angle, angle);
-    ASSERT_TRUE(tuneHelpModelView(type, 0.05f, 0.1f, -0.1f, -5.0f));
+    // A distance tuned beyond that is taken.
+    const float further = fits - distance + 1.0f;
+    ASSERT_TRUE(tuneHelpModelView(type, further, 0.1f, -0.1f, -5.0f));
     m.draw(0);
-    EXPECT_FLOAT_EQ(m.getModelView()->scale, distance + 0.05f);
+    EXPECT_FLOAT_EQ(m.getModelView()->scale, distance + further);
     EXPECT_FLOAT_EQ(m.getModelView()->offset[0], float(offset.x) + 0.1f);
     EXPECT_FLOAT_EQ(m.getModelView()->offset[1], float(offset.y) - 0.1f);
     EXPECT_FLOAT_EQ(m.getModelView()->angle, angle - 5.0f);
-    ASSERT_TRUE(tuneHelpModelView(type, -0.05f, -0.1f, 0.1f, 5.0f));
+    ASSERT_TRUE(tuneHelpModelView(type, -further, -0.1f, 0.1f, 5.0f));
     EXPECT_FALSE(tuneHelpModelView(0, 1, 1, 1, 1)) << "the spare rows are not tuned";
     EXPECT_FALSE(tuneHelpModelView(999, 1, 1, 1, 1));
 }

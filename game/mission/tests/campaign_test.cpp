@@ -6,6 +6,7 @@
 #include "mission/eventaction.h"
 #include "mission/gamelists.h"
 #include "mission/objectives.h"
+#include "mission/presentationactions.h"
 #include "shell/c3dengine.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -33,7 +36,7 @@ struct Mission {
 // Each mission's folder is one the front end searches for level files.
 const Mission kMissions[] = {
     {1, "..\\WorldData\\Demo\\Campain\\demo02.qlv", "Recovery", 3, 4, 18},
-    {2, "..\\WorldData\\Demo\\Campain\\eng\\demo02.qlv", "Ridge Line", 5, 7, 25},
+    {2, "..\\WorldData\\Demo\\Campain\\eng\\demo02.qlv", "Ridge Line", 6, 10, 30},
 };
 
 class campaign : public oxtest::GameRootTest {
@@ -115,6 +118,36 @@ TEST_F(campaign, EachMissionsEventListIsReadWithEveryIdentKnownAndNothingReporte
         // A made object for every condition and action: an unknown ident makes none.
         EXPECT_EQ(gameConditions().count, m.conditions);
         EXPECT_EQ(gameActions().count, m.actions);
+        delete eventHost;
+        eventHost = nullptr;
+        deleteAllGameActions();
+        deleteAllGameConditions();
+    }
+}
+
+// Each mission's hero speaks on the radio in a line of the campaign's own, staged in the language
+// speech folder, and no two missions share one.
+TEST_F(campaign, EachMissionsRadioSpeechIsAStagedLineOfItsOwn) {
+    std::set<std::string> spoken;
+    for (const Mission& m : kMissions) {
+        SCOPED_TRACE(m.title);
+        campaignLevelIndex = indexOf(m.file);
+        ASSERT_GE(campaignLevelIndex, 0);
+        eventHost = new eventaction();
+        eventHost->update();
+        int lines = 0;
+        const oxCList<eaCGameAction*>& actions = gameActions();
+        for (int i = 0; i < actions.count; ++i) {
+            const auto* radio = dynamic_cast<const eaCSendCommunication*>(actions[i]);
+            if (!radio)
+                continue;
+            ++lines;
+            EXPECT_TRUE(std::filesystem::is_regular_file(
+                std::string(JX_STAGE_DIR) + "/WorldData/demo/Wav-eng/" + radio->speech))
+                << radio->speech;
+            EXPECT_TRUE(spoken.insert(radio->speech).second) << radio->speech;
+        }
+        EXPECT_GT(lines, 0);
         delete eventHost;
         eventHost = nullptr;
         deleteAllGameActions();

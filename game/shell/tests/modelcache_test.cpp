@@ -2,6 +2,7 @@
 // rule, master copies, sizing of object types, instances handed out and taken back, the
 // firing-flash rings and the end-of-frame returns.
 #include "buildings/effectcleanup.h"
+#include "buildings/effectmodels.h"
 #include "catalogue/objinfo.h"
 #include "gui/lobbysettings.h"
 #include "oxanimator.h"
@@ -14,6 +15,7 @@
 #include "oxobject.h"
 #include "oxscene.h"
 #include "oxtexture.h"
+#include "oxtrailgenerator.h"
 #include "players/player.h"
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
@@ -585,6 +587,66 @@ TEST_F(stagedModels, TheCentresPickupsAndSelectionVisualsCarryTheNodesTheirCodeL
     ASSERT_NE(marker, nullptr);
     EXPECT_NE(marker->getAnimator(), nullptr);
     engine->freeModel(marker, 0);
+
+    // The route lights: the trail the route display copies draws its prints (a generator without
+    // a texture draws nothing) laid on the ground or the water, and lets them fade.
+    preloadEffectModels();
+    oxCNode* tron = createEffectModel(339);
+    ASSERT_NE(tron, nullptr);
+    oxCNodeIterator walk;
+    walk.setRootNode(tron);
+    auto* light = static_cast<oxCTrailGenerator*>(walk.findFirst(OX_NODE_TYPE_TRAILGEN));
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->getTexture(), nullptr);
+    EXPECT_EQ(std::string(light->getTexture()->getName().getString()), "routelight");
+    EXPECT_EQ(light->getPlacementMode(), OX_TRAIL_TERRAIN_OR_WATER);
+    EXPECT_TRUE(light->getFlag(OX_TRAIL_FADE));
+    EXPECT_GT(light->getLifetime(), 0.0f);
+    EXPECT_GT(light->getSampleRate(), 0.0f);
+    EXPECT_LT(light->getScale().x, 1.0f) << "a light narrower than the route's unit";
+    engine->freeModel(tron, 0);
+}
+
+// The rally beam as a building shows it on the generated model: it leaves the building's centre
+// and its far end reaches the rally point, whichever way the point lies.
+TEST_F(stagedModels, TheRallyBeamRunsFromTheBuildingToItsRallyPoint) {
+    ASSERT_TRUE(engine->loadModelSlot(preloadRecord{287, "arrow.oxs"}, true));
+    // The beam goes with the scene this test closes.
+    struct Forget {
+        ~Forget() { resetEffectVisuals(); }
+    } forget;
+    const struct {
+        oxCVector3d from, to;
+    } cases[] = {
+        {{20.0f, 2.0f, 20.0f}, {30.0f, 2.0f, 20.0f}}, // east, level
+        {{20.0f, 2.0f, 20.0f}, {20.0f, 1.0f, 5.0f}},  // south, down a slope
+        {{20.0f, 2.0f, 20.0f}, {12.0f, 3.5f, 26.0f}}, // north-west, up a slope
+        {{40.0f, 1.5f, 10.0f}, {41.0f, 1.5f, 10.5f}}, // a point close by
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to.x);
+        hideRallyLine();
+        showRallyLine(c.from.x, c.from.y, c.from.z, c.to.x, c.to.y, c.to.z);
+        oxCNode* beam = rallyLineNode();
+        ASSERT_NE(beam, nullptr);
+        EXPECT_FALSE(beam->getOption(OX_NODE_HIDDEN));
+        const oxCMatrix4d& world = beam->getGlobalMatrix();
+        oxCVector3d start, end;
+        world.transform(oxCVector3d(0.0f, 0.0f, 0.0f), start);
+        // The ray is two units long along z from the node's origin.
+        world.transform(oxCVector3d(0.0f, 0.0f, 2.0f), end);
+        EXPECT_NEAR(start.x, c.from.x, 1e-3f);
+        EXPECT_NEAR(start.y, c.from.y, 1e-3f);
+        EXPECT_NEAR(start.z, c.from.z, 1e-3f);
+        EXPECT_NEAR(end.x, c.to.x, 2e-3f);
+        EXPECT_NEAR(end.y, c.to.y, 2e-3f);
+        EXPECT_NEAR(end.z, c.to.z, 2e-3f);
+        const oxCBox3d& box = static_cast<oxCObject*>(beam)->getOwnBoundingBox();
+        EXPECT_NEAR(box.getMin().z, 0.0f, 1e-3f) << "the ray starts at the node";
+        EXPECT_NEAR(box.getMax().z, 2.0f, 1e-3f);
+    }
+    hideRallyLine();
+    EXPECT_TRUE(rallyLineNode()->getOption(OX_NODE_HIDDEN));
 }
 
 } // namespace

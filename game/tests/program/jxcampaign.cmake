@@ -2,11 +2,16 @@
 # directly: the first is won by its own events (they order the player's units to the crash site,
 # and arriving there wins), the second is lost when its countdown runs out with nobody on the
 # ridge. A third run saves the first mission before its win, loads the save at once and must still
-# win it. Every run stops some frames after its result, before the end countdown leaves the game.
-# -D JX=<program> -D WORK=<folder>
+# win it. A fourth plays the second mission by a player's input steps (STEPS): the player drives
+# the APC with the hero aboard onto the ridge. That mission is won only by the hero himself
+# standing on the ridge out of the APC, and he starts far from it on foot: its win shows that its
+# hero actions did what it means them to (the start put him aboard at once, reaching the ridge
+# let him out and walk off). Every run stops some frames after its result, before the end
+# countdown leaves the game.
+# -D JX=<program> -D STEPS=<the second mission's input steps> -D WORK=<folder>
 file(REMOVE_RECURSE ${WORK})
 
-# Three games of up to 240 frames at once.
+# Four games of up to 240 frames at once.
 set(RUN_TIMEOUT 800)
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
@@ -14,9 +19,10 @@ set(common --headless --fixed-step --checksums)
 set(ARGS_won ${common} --level Campain/demo02.qlv --frames 200)
 set(ARGS_lost ${common} --level eng/demo02.qlv --frames 240)
 set(ARGS_reloaded ${ARGS_won} --save-at 60 mid --reload)
-run_together(won lost reloaded)
+set(ARGS_held ${common} --level eng/demo02.qlv --frames 100 --input ${STEPS})
+run_together(won lost reloaded held)
 
-foreach(name won lost reloaded)
+foreach(name won lost reloaded held)
   if(NOT rc_${name} EQUAL 0)
     message(FATAL_ERROR "jx run ${name} failed (${rc_${name}}):\n${err_${name}}")
   endif()
@@ -35,6 +41,7 @@ endfunction()
 expect_result(won wins)
 expect_result(lost loses)
 expect_result(reloaded wins)
+expect_result(held wins)
 
 # The second mission's loss is its countdown's: of its 15 seconds fewer than one whole second is
 # left after 14 seconds of 66 ms frames from the start of play (frame 213 and the frames the
@@ -59,4 +66,5 @@ if(NOT head_won STREQUAL head_reloaded)
     "${WORK}/won.out and ${WORK}/reloaded.out")
 endif()
 message(STATUS "jx: the first mission won (${result_won}; after a save and load: "
-  "${result_reloaded}), the second lost (${result_lost})")
+  "${result_reloaded}), the second lost (${result_lost}) and won by input steps "
+  "(${result_held})")

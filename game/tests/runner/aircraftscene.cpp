@@ -58,10 +58,6 @@ using sceneKit::liveObject;
 using sceneKit::note;
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    sceneKit::FrameGate gate;
     int32_t hangar = 0;
     int32_t copter = 0;
     int32_t prey = 0;
@@ -154,7 +150,6 @@ bool makeStrike(player* local, player* enemy, const objpos& corner) {
 }
 
 void make() {
-    scene.made = true;
     player* local = getLocalPlayer();
     player* enemy = sceneKit::enemyOf(local);
     if (!local || !enemy || !theObjectHandler) {
@@ -294,27 +289,11 @@ std::string stepsFaultText = "the level never ended";
 
 namespace aircraftScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
-        return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (!scene.gate.next(frame))
-        return;
-    if (!scene.made) {
-        if (frame >= kEarliestStart) {
-            make();
-        }
-        return;
-    }
-    if (!scene.setupFault.empty())
+    const int32_t frame = start.playFrame(kEarliestStart, false, make, scene.setupFault);
+    if (frame < 0)
         return;
     sceneKit::skipIntro(frame, kIntroSkipFrame);
     watchFight();
@@ -330,7 +309,7 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
     // The transport goes before its passengers: a carrier that goes kills them.

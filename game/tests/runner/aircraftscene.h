@@ -7,6 +7,8 @@
 // its cruise height is compared with its golden image.
 #pragma once
 
+#include "scenekit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,8 +18,8 @@ namespace aircraftScene {
 // hangar, the transport's trip.
 constexpr int32_t kFrames = 700;
 
-void request();
-bool requested();
+// Its start: asked for through the runner's table of scenes.
+extern sceneKit::Start start;
 // One pass of the running level: the scene is made at its start frame, then played once per
 // frame.
 void play();

@@ -49,7 +49,6 @@ constexpr int32_t kRobotFactory = 35;
 constexpr int32_t kConstructionRobot = 9;
 
 struct Scene {
-    bool requested = false;
     bool disturbed = false;
     bool reload = false;
     bool reloaded = false;
@@ -229,7 +228,7 @@ std::string reloadComputerPlayers() {
     return {};
 }
 
-void start() {
+void startWatching() {
     scene.started = true;
     MultOrder::watchSent(watchSent);
     if (!equipComputerPlayers())
@@ -293,13 +292,7 @@ void check(player* p, int32_t frame) {
 
 namespace aiScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void prepare() {
     scene.loans.lend(jxtest::factorySettings().makeUnit, &countedUnit);
@@ -375,7 +368,7 @@ void play() {
     if (frame < kStartFrame)
         return;
     if (!scene.started)
-        start();
+        startWatching();
     // Before the frame's wishes: what the reload read is what the next frames work on.
     if (scene.reload && !scene.reloaded && frame >= kReloadFrame) {
         scene.reloaded = true;

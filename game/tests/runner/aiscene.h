@@ -12,6 +12,8 @@
 // asked for an upgrade.
 #pragma once
 
+#include "scenekit.h"
+
 #include <string>
 #include <vector>
 
@@ -29,8 +31,7 @@ constexpr int32_t kReloadFrame = kLevelFrames / 2;
 
 // The --ai option: the level plays this scene instead of the others; --disturb the draws;
 // --reload-ai the reload halfway, after which the run must go on as one without it.
-void request();
-bool requested();
+extern sceneKit::Start start;
 void requestDisturbance();
 void requestReload();
 // Before the game starts (after the test resets): the units the players make from then on, the

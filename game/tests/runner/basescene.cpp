@@ -67,11 +67,6 @@ using sceneKit::liveObject;
 enum class Phase { Upgrade, Route, Spawner, Lightning, Bombardment, Pulse, Done };
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    sceneKit::FrameGate gate;
-    int32_t startFrame = 0;
     Phase phase = Phase::Upgrade;
     int32_t phaseFrame = 0;
     int32_t centre = 0;
@@ -109,7 +104,8 @@ struct Scene {
 Scene scene;
 
 void note(const std::string& what) {
-    sceneKit::note("base frame " + std::to_string(gameClock.getFrameCount() - scene.startFrame) +
+    sceneKit::note("base frame " +
+                   std::to_string(gameClock.getFrameCount() - baseScene::start.startFrame()) +
                    ": " + what);
 }
 
@@ -161,8 +157,6 @@ weatherCentre* weatherOf(player* local) {
 }
 
 void make() {
-    scene.made = true;
-    scene.startFrame = gameClock.getFrameCount();
     player* local = getLocalPlayer();
     player* enemy = sceneKit::enemyOf(local);
     if (!local || !enemy || !theObjectHandler) {
@@ -455,28 +449,17 @@ std::string stepsFaultText = "the level never ended";
 
 namespace baseScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
-        return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (!scene.gate.next(frame))
-        return;
-    if (!scene.made) {
-        if (frame >= kEarliestStart) {
+    const int32_t frame = start.playFrame(
+        kEarliestStart, false,
+        [] {
             make();
             nextPhase(Phase::Upgrade);
-        }
-        return;
-    }
-    if (!scene.setupFault.empty())
+        },
+        scene.setupFault);
+    if (frame < 0)
         return;
     sceneKit::skipIntro(frame, kIntroSkipFrame);
     auto* centre = dynamic_cast<commandCentre*>(liveObject(scene.centre));
@@ -511,7 +494,7 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
     std::vector<int32_t> made = {scene.mover, scene.pulseTarget};

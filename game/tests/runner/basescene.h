@@ -12,6 +12,8 @@
 // record.
 #pragma once
 
+#include "scenekit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,8 +24,8 @@ constexpr int32_t kFrames = 150;
 // The lobby's easiest difficulty: only in such a game do pickups come by themselves.
 constexpr int32_t kDifficulty = 0;
 
-void request();
-bool requested();
+// Its start: asked for through the runner's table of scenes.
+extern sceneKit::Start start;
 // One pass of the running level: the scene is made at its start frame, then played once per
 // frame.
 void play();

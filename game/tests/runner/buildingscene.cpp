@@ -133,11 +133,6 @@ struct Steps {
 };
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    int32_t lastFrame = -1;
-    int32_t startFrame = -1;
     int32_t buildingType = 0;
     // The object handler owns the building and the robot, as it owns every live object.
     sceneBuilding* site = nullptr;
@@ -160,7 +155,6 @@ Scene scene;
 using sceneKit::note;
 
 void make() {
-    scene.made = true;
     player* local = getLocalPlayer();
     player* enemy = sceneKit::enemyOf(local);
     scene.buildingType = objectInfo::getObjectTypeByName(kBuildingTypeName);
@@ -380,31 +374,15 @@ std::string stepsFaultText = "the level never ended";
 
 namespace buildingScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
+    const int32_t frame = start.playFrame(kEarliestStart, true, make);
+    if (frame < 0)
         return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (frame == scene.lastFrame)
-        return;
-    scene.lastFrame = frame;
-    if (!scene.made) {
-        if (frame >= kEarliestStart && !isCameraScripted()) {
-            scene.startFrame = frame;
-            make();
-        }
-        return;
-    }
     if (!scene.site)
         return;
-    const int32_t f = frame - scene.startFrame;
+    const int32_t f = frame - start.startFrame();
     watchBuild();
     if (f >= kPictureFrame && scene.pictureFile.empty())
         scene.pictureFile = sceneKit::askForPicture();
@@ -417,7 +395,7 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
     clearVehicles();

@@ -5,13 +5,14 @@
 // misses one fails. The picture of the wire-frame construction is compared with its golden image.
 #pragma once
 
+#include "scenekit.h"
+
 #include <string>
 
 namespace buildingScene {
 
 // The --building option: the level plays this scene instead of the others.
-void request();
-bool requested();
+extern sceneKit::Start start;
 
 // One pass of the running level: the scene is made at its start frame, then played once per
 // frame.

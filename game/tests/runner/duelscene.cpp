@@ -557,7 +557,6 @@ std::string airPromisesFault(const std::vector<Duel>& all, const std::map<std::s
 
 struct Scene {
     sceneKit::Loans loans;
-    bool requested = false;
     bool played = false;
     int part = 0, parts = 1;
     bool partChosen = false;
@@ -573,13 +572,7 @@ constexpr int32_t kStartFrame = 8;
 
 namespace duelScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 bool choosePart(const char* text) {
     int k = -1, n = 0;
@@ -593,7 +586,7 @@ bool choosePart(const char* text) {
 }
 
 void play() {
-    if (!scene.requested || scene.played || gameClock.getFrameCount() < kStartFrame)
+    if (!start.requested() || scene.played || gameClock.getFrameCount() < kStartFrame)
         return;
     scene.played = true;
     const std::vector<Duel> all = duels();

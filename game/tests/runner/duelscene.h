@@ -8,13 +8,14 @@
 // beats an anti-air type, and the tough robots beat the attack helicopter.
 #pragma once
 
+#include "scenekit.h"
+
 #include <string>
 
 namespace duelScene {
 
 // The --duels option: the level plays this scene instead of the others.
-void request();
-bool requested();
+extern sceneKit::Start start;
 // The table is fought in this many parts, each in a process of its own (the test command runs
 // them side by side). A duel's outcome can depend on the duels fought before it in its process
 // (the handles its units and shots are given, the game clock's time carry over), so each row

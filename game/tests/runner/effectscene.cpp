@@ -75,11 +75,6 @@ struct Steps {
 };
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    int32_t lastFrame = -1;
-    int32_t startFrame = 0;
     int32_t viewFrame = -1;
     int32_t bunkerHandle = 0;
     int32_t tankHandles[2] = {0, 0};
@@ -112,7 +107,6 @@ commandObj* liveObject(int32_t handle) {
 }
 
 void make() {
-    scene.made = true;
     player* local = getLocalPlayer();
     if (!local) {
         scene.setupFault = "the scene has no local player";
@@ -292,35 +286,17 @@ std::string stepsFaultText = "the level never ended";
 
 namespace effectScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
-        return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (frame == scene.lastFrame)
-        return;
-    scene.lastFrame = frame;
-    if (!scene.made) {
-        if (frame >= kEarliestStart) {
-            scene.startFrame = frame;
-            make();
-        }
-        return;
-    }
-    if (!scene.setupFault.empty())
+    const int32_t frame = start.playFrame(kEarliestStart, false, make, scene.setupFault);
+    if (frame < 0)
         return;
     // The intro flight is ended early (without a key event), so that the view turns to the
     // bunker while it burns.
     if (frame >= kIntroSkipFrame && isTrackingCamRunning() && the3dEngine && the3dEngine->movie)
         the3dEngine->movie->setMode(oxANIMATOR_FINISHED);
-    const int32_t f = frame - scene.startFrame;
+    const int32_t f = frame - start.startFrame();
     auto* shelter = dynamic_cast<bunker*>(liveObject(scene.bunkerHandle));
     if (!shelter) {
         scene.setupFault = "the bunker went before the scene ended";
@@ -342,9 +318,9 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
-    const int32_t f = scene.lastFrame - scene.startFrame;
+    const int32_t f = start.lastFrame() - start.startFrame();
     for (const Watched& w : scene.creatures) {
         // The creatures are the level's; one the list has let go of counts as still.
         bool listed = false;

@@ -7,6 +7,8 @@
 // force generator, radar and comms tower. Every step is noted in the record.
 #pragma once
 
+#include "scenekit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,8 +22,7 @@ constexpr int32_t kFrames = 40;
 constexpr int32_t kTechLevel = 5;
 
 // The --effects option: the level plays this scene instead of the others.
-void request();
-bool requested();
+extern sceneKit::Start start;
 
 // One pass of the running level: the scene is made at its start frame, then watched once per
 // frame.

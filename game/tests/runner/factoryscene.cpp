@@ -85,10 +85,6 @@ struct Steps {
 };
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    int32_t lastFrame = -1;
     int32_t unitType = 0;
     // The object handler owns the factory; the players' test factory owns the unit.
     jxtest::testFactory* factory = nullptr;
@@ -137,7 +133,6 @@ int doorAt(const objpos& p) {
 }
 
 void make() {
-    scene.made = true;
     player* local = getLocalPlayer();
     const int32_t factoryType = objectInfo::getObjectTypeByName(kFactoryTypeName);
     scene.unitType = objectInfo::getObjectTypeByName(kUnitTypeName);
@@ -352,34 +347,19 @@ std::string stepsFaultText = "the level never ended";
 
 namespace factoryScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
+    const int32_t frame = start.playFrame(kStartFrame, false, make, scene.setupFault);
+    if (frame < 0)
         return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (frame == scene.lastFrame)
-        return;
-    scene.lastFrame = frame;
-    if (!scene.made) {
-        if (frame >= kStartFrame)
-            make();
-        return;
-    }
     if (scene.setupFault.empty())
         watch();
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!start.endingNow())
         return;
-    scene.ended = true;
     stepsFaultText = stepsFault();
     if (scene.unit)
         std::printf("jxrunner: the factory's unit stands at %.2f, %.2f in state %d\n",

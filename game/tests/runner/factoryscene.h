@@ -6,13 +6,14 @@
 // hovered with its count and tool tip) is compared with its golden image.
 #pragma once
 
+#include "scenekit.h"
+
 #include <string>
 
 namespace factoryScene {
 
 // The --factory option: the level plays this scene instead of the others.
-void request();
-bool requested();
+extern sceneKit::Start start;
 
 // One pass of the running level: the scene is made at its start frame, then watched once per
 // frame.

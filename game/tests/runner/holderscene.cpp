@@ -77,11 +77,6 @@ struct RobotSteps {
 };
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    int32_t lastFrame = -1;
-    int32_t startFrame = -1;
     // The object handler owns the holder.
     jxtest::testCargoBuilding* holder = nullptr;
     std::unique_ptr<boardingRobot> robots[kRobots];
@@ -111,7 +106,6 @@ bool aboard(const commandObj& robot) {
 }
 
 void make() {
-    scene.made = true;
     player* local = getLocalPlayer();
     const int32_t holderType = objectInfo::getObjectTypeByName(kHolderTypeName);
     const int32_t robotType = objectInfo::getObjectTypeByName(kRobotTypeName);
@@ -249,32 +243,14 @@ std::string stepsFaultText = "the level never ended";
 
 namespace holderScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
-        return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (frame == scene.lastFrame)
-        return;
-    scene.lastFrame = frame;
-    if (!scene.made) {
-        if (frame >= kStartFrame) {
-            scene.startFrame = frame;
-            make();
-        }
-        return;
-    }
-    if (!scene.setupFault.empty())
+    const int32_t frame = start.playFrame(kStartFrame, false, make, scene.setupFault);
+    if (frame < 0)
         return;
     watch();
-    if (!scene.boardSent && frame >= scene.startFrame + kBoardFrames)
+    if (!scene.boardSent && frame >= start.startFrame() + kBoardFrames)
         sendBoard();
     if (!scene.unloadSent && scene.allAboardFrame >= 0 &&
         frame >= scene.allAboardFrame + kStayFrames)
@@ -282,7 +258,7 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
     for (auto& r : scene.robots)

@@ -5,13 +5,14 @@
 // that misses one fails.
 #pragma once
 
+#include "scenekit.h"
+
 #include <string>
 
 namespace holderScene {
 
 // The --holder option: the level plays this scene instead of the others.
-void request();
-bool requested();
+extern sceneKit::Start start;
 
 // One pass of the running level: the scene is made at its start frame, then played once per
 // frame.

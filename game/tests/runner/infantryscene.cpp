@@ -77,10 +77,6 @@ struct groundPointer : cMouse3d {
 using sceneKit::note;
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    int32_t lastFrame = -1;
     // The fighters of each side, and their health at the start.
     std::vector<int32_t> fighters[2];
     std::vector<float> startHealth[2];
@@ -304,7 +300,6 @@ void orderRing() {
 }
 
 void make() {
-    scene.made = true;
     player* local = getLocalPlayer();
     player* enemy = sceneKit::enemyOf(local);
     if (!local || !enemy || !theObjectHandler) {
@@ -424,27 +419,11 @@ std::string stepsFaultText = "the level never ended";
 
 namespace infantryScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
-        return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (frame == scene.lastFrame)
-        return;
-    scene.lastFrame = frame;
-    if (!scene.made) {
-        if (frame >= kEarliestStart)
-            make();
-        return;
-    }
-    if (!scene.setupFault.empty())
+    const int32_t frame = start.playFrame(kEarliestStart, false, make, scene.setupFault);
+    if (frame < 0)
         return;
     // The intro flight is ended as the band scene ends it (without a key event), so that the view
     // turns to the ring early enough for its towers' welds.
@@ -462,7 +441,7 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
     for (auto& side : scene.fighters)

@@ -8,6 +8,8 @@
 // chain's strips, the next tower's model and name) is compared with its golden image.
 #pragma once
 
+#include "scenekit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,8 +21,8 @@ constexpr int32_t kFrames = 490;
 // The Wall Tower is of the second tech level.
 constexpr int32_t kTechLevel = 4;
 
-void request();
-bool requested();
+// Its start: asked for through the runner's table of scenes.
+extern sceneKit::Start start;
 // One pass of the running level: the scene is made at its start frame, then played once per
 // frame.
 void play();

@@ -214,7 +214,7 @@ constexpr const char* kUsage =
     "--ships plays the ship scene in its place: two fleets fight on the level's water; the\n"
     "picture of the ships on their sliders is compared with the golden image\n"
     "game/tests/runner/golden/ships_on_water.png.\n"
-    "--land plays the land-unit scene in its place: an apc carries two robots across the river,\n"
+    "--land plays the land-unit scene in its place: an apc carries two robots across the lake,\n"
     "a disrupter and a shock vehicle fire at enemies; the picture of the disrupter's ridge is\n"
     "compared with the golden image game/tests/runner/golden/disrupter_ridge.png.\n"
     "--duels fights a part of the duel table in its place: every pair of armed ground unit\n"
@@ -313,8 +313,7 @@ Script script;
 // and the level they play in when it is not the skirmish level (its index in the level list).
 struct AloneScene {
     const char* option;
-    void (*request)();
-    bool (*requested)();
+    sceneKit::Start* start;
     void (*play)();
     void (*end)();
     std::string (*fault)(const char* pictureCopy);
@@ -333,63 +332,61 @@ struct AloneScene {
 // The band alone (--band): its functions are with the band's below; its running frames.
 constexpr int32_t kBandAloneFrames = 160;
 namespace bandAlone {
-void request();
-bool requested();
+extern sceneKit::Start start;
 void play();
 void end();
 std::string fault(const char* pictureCopy);
 } // namespace bandAlone
 
 const AloneScene kAloneScenes[] = {
-    {"--building", buildingScene::request, buildingScene::requested, buildingScene::play,
-     buildingScene::end, buildingScene::fault, nullptr},
-    {"--factory", factoryScene::request, factoryScene::requested, factoryScene::play,
-     factoryScene::end, factoryScene::fault, nullptr},
-    {"--holder", holderScene::request, holderScene::requested, holderScene::play, holderScene::end,
-     holderScene::fault, nullptr},
-    {"--duels", duelScene::request, duelScene::requested, duelScene::play, duelScene::end,
-     duelScene::fault, nullptr, 0, 0, false},
-    {"--preview", previewScene::request, previewScene::requested, previewScene::play,
-     previewScene::end, previewScene::fault, nullptr},
-    {"--mission", missionScene::request, missionScene::requested, missionScene::play,
-     missionScene::end, missionScene::fault, missionScene::chooseLevel, missionScene::kFrames},
-    {"--structures", structureScene::request, structureScene::requested, structureScene::play,
-     structureScene::end, structureScene::fault, nullptr, 0, structureScene::kTechLevel},
+    {"--building", &buildingScene::start, buildingScene::play, buildingScene::end,
+     buildingScene::fault, nullptr},
+    {"--factory", &factoryScene::start, factoryScene::play, factoryScene::end, factoryScene::fault,
+     nullptr},
+    {"--holder", &holderScene::start, holderScene::play, holderScene::end, holderScene::fault,
+     nullptr},
+    {"--duels", &duelScene::start, duelScene::play, duelScene::end, duelScene::fault, nullptr, 0, 0,
+     false},
+    {"--preview", &previewScene::start, previewScene::play, previewScene::end, previewScene::fault,
+     nullptr},
+    {"--mission", &missionScene::start, missionScene::play, missionScene::end, missionScene::fault,
+     missionScene::chooseLevel, missionScene::kFrames},
+    {"--structures", &structureScene::start, structureScene::play, structureScene::end,
+     structureScene::fault, nullptr, 0, structureScene::kTechLevel},
     // The AI scene's battalions need longer to be built and to gather than the other scenes take.
-    {"--ai", aiScene::request, aiScene::requested, aiScene::play, aiScene::end, aiScene::fault,
-     nullptr, aiScene::kLevelFrames},
+    {"--ai", &aiScene::start, aiScene::play, aiScene::end, aiScene::fault, nullptr,
+     aiScene::kLevelFrames},
     // The infantry scene's ring needs its three towers welded one after another.
-    {"--infantry", infantryScene::request, infantryScene::requested, infantryScene::play,
-     infantryScene::end, infantryScene::fault, nullptr, infantryScene::kFrames,
-     infantryScene::kTechLevel},
+    {"--infantry", &infantryScene::start, infantryScene::play, infantryScene::end,
+     infantryScene::fault, nullptr, infantryScene::kFrames, infantryScene::kTechLevel},
     // The aircraft scene's helicopter fights, flies back to rearm and lands again.
-    {"--aircraft", aircraftScene::request, aircraftScene::requested, aircraftScene::play,
-     aircraftScene::end, aircraftScene::fault, nullptr, aircraftScene::kFrames},
-    {"--units", unitScene::request, unitScene::requested, unitScene::play, unitScene::end,
-     unitScene::fault, nullptr, unitScene::kFrames},
+    {"--aircraft", &aircraftScene::start, aircraftScene::play, aircraftScene::end,
+     aircraftScene::fault, nullptr, aircraftScene::kFrames},
+    {"--units", &unitScene::start, unitScene::play, unitScene::end, unitScene::fault, nullptr,
+     unitScene::kFrames},
     // The ship scene's fleets close on each other and fight on the level's water.
-    {"--ships", shipScene::request, shipScene::requested, shipScene::play, shipScene::end,
-     shipScene::fault, nullptr, shipScene::kFrames},
-    // The land scene's apc swims the river while the disrupter and shock vehicle fire.
-    {"--land", landScene::request, landScene::requested, landScene::play, landScene::end,
-     landScene::fault, nullptr, landScene::kFrames, 0, false},
+    {"--ships", &shipScene::start, shipScene::play, shipScene::end, shipScene::fault, nullptr,
+     shipScene::kFrames},
+    // The land scene's apc swims the lake while the disrupter and shock vehicle fire.
+    {"--land", &landScene::start, landScene::play, landScene::end, landScene::fault, nullptr,
+     landScene::kFrames},
     // The skirmish scene's managers need the level's frames to start and run one another.
-    {"--skirmish", skirmishScene::request, skirmishScene::requested, skirmishScene::play,
-     skirmishScene::end, skirmishScene::fault, nullptr, skirmishScene::kFrames},
-    {"--effects", effectScene::request, effectScene::requested, effectScene::play, effectScene::end,
-     effectScene::fault, nullptr, effectScene::kFrames, effectScene::kTechLevel},
+    {"--skirmish", &skirmishScene::start, skirmishScene::play, skirmishScene::end,
+     skirmishScene::fault, nullptr, skirmishScene::kFrames},
+    {"--effects", &effectScene::start, effectScene::play, effectScene::end, effectScene::fault,
+     nullptr, effectScene::kFrames, effectScene::kTechLevel},
     // The base scene's strikes and pulse come after the centre's upgrades and the route.
-    {"--base", baseScene::request, baseScene::requested, baseScene::play, baseScene::end,
-     baseScene::fault, nullptr, baseScene::kFrames, 0, true, baseScene::kDifficulty},
+    {"--base", &baseScene::start, baseScene::play, baseScene::end, baseScene::fault, nullptr,
+     baseScene::kFrames, 0, true, baseScene::kDifficulty},
     // The band alone starts early and takes fewer frames than the level's own.
-    {"--band", bandAlone::request, bandAlone::requested, bandAlone::play, bandAlone::end,
-     bandAlone::fault, nullptr, kBandAloneFrames, 0, false},
+    {"--band", &bandAlone::start, bandAlone::play, bandAlone::end, bandAlone::fault, nullptr,
+     kBandAloneFrames, 0, false},
 };
 
 // The scene asked for; null when the level plays its own.
 const AloneScene* aloneScene() {
     for (const AloneScene& scene : kAloneScenes)
-        if (scene.requested())
+        if (scene.start->requested())
             return &scene;
     return nullptr;
 }
@@ -2097,19 +2094,12 @@ void endBand() {
 // scenes, starting as early as it can (the input recording's runs).
 namespace bandAlone {
 
-bool asked = false;
-
-void request() {
-    asked = true;
-    band.earliestFrame = kBandAloneStartFrame;
-    band.waitForView = true;
-}
-
-bool requested() {
-    return asked;
-}
+sceneKit::Start start;
 
 void play() {
+    // Alone, the band starts as early as it can, once the view has come down.
+    band.earliestFrame = kBandAloneStartFrame;
+    band.waitForView = true;
     if (!band.squad[0])
         makeSquad();
     // The intro flight is ended as Space ends it, but without a key event: an event's time
@@ -2417,7 +2407,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             script.level = true;
-            scene->request();
+            scene->start->request();
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             recordPath = fromCallersFolder(argv[++i]);
             record = recordPath.c_str();
@@ -2479,9 +2469,9 @@ int main(int argc, char** argv) {
     // The live scene's window is pictured from outside, by the window system: every frame drawn.
     theGateway.sceneDrawInterval =
         script.drawEveryFrame || liveScene::requested() ? 1 : kPicturesOnly;
-    if (aiScene::requested())
+    if (aiScene::start.requested())
         aiScene::prepare();
-    if (skirmishScene::requested())
+    if (skirmishScene::start.requested())
         skirmishScene::prepare();
     // The settings file exists, so that the game starts no set-up program (a file whose main
     // block is empty changes nothing).

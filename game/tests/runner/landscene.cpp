@@ -1,4 +1,4 @@
-// The runner's land-unit scene: an apc carries two robots across the river, a disrupter's wave
+// The runner's land-unit scene: an apc carries two robots across the lake, a disrupter's wave
 // lifts its ridge under an enemy tank and a shock vehicle fires at enemy robots.
 #include "landscene.h"
 
@@ -7,8 +7,10 @@
 #include "players/player.h"
 #include "scenekit.h"
 #include "shell/attributemap.h"
+#include "shell/c3dengine.h"
 #include "shell/camlist.h"
 #include "shell/gametime.h"
+#include "shell/gateway.h"
 #include "units/apc.h"
 #include "units/combatrobot.h"
 #include "units/disrupteffect.h"
@@ -18,6 +20,9 @@
 #include "world/objecthandler.h"
 #include "world/sob.h"
 
+#include "oxmap.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -27,11 +32,14 @@
 
 namespace {
 
-// The crossing: a column of cells with this much land on either bank of a river between these
-// widths, this far from the level's bridge (x 89..90) so that no route takes the deck.
+// The crossing: a straight line of cells, along x or along z, with this much open land on either
+// bank of water between these widths, this far from the level's bridge (x 89..90) so that no
+// route takes the deck. The widest such crossing is taken (the skirmish level's lake, whose
+// banks are open, unlike the river's steep no-go banks): straight across a wide round lake is
+// much shorter than round it, so the apc's route swims.
 constexpr int kBank = 3;
-constexpr int kLeastRiver = 3;
-constexpr int kMostRiver = 14;
+constexpr int kLeastWater = 3;
+constexpr int kMostWater = 26;
 constexpr float kBridgeX = 89.5f;
 constexpr float kAwayFromBridge = 10.0f;
 // The apc starts and ends this far onto the banks.
@@ -50,7 +58,10 @@ constexpr const char* kTankName = "Light Tank";
 constexpr int kShockTargets = 2;
 constexpr int32_t kEarliestStart = 8;
 constexpr int32_t kIntroSkipFrame = 10;
-// The picture follows the first frame the wave's ridge stands, from above and behind its middle.
+// The picture follows the first frame the wave's ridge stands clear of the tank, its middle this
+// far beyond the tank's place (at first it stands under the tank's body), from above and behind
+// its middle.
+constexpr float kRidgeBeyondTank = 2.0f;
 constexpr float kLookAtHeight = 0.5f;
 constexpr float kLookDistance = 14.0f;
 constexpr const char* kPictureName = "disrupter_ridge";
@@ -60,13 +71,11 @@ using sceneKit::liveObject;
 using sceneKit::note;
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    sceneKit::FrameGate gate;
     int32_t carrier = 0;
     std::vector<int32_t> passengers;
-    float riverFar = 0.0f;
+    // The crossing's axis (along x or along z) and where its far bank starts on that axis.
+    bool alongX = false;
+    float waterFar = 0.0f;
     objpos landing;
     int32_t disrupter = 0;
     int32_t tank = 0;
@@ -81,6 +90,7 @@ struct Scene {
     bool carried = false;
     bool waveSeen = false;
     bool ridgeSeen = false;
+    bool ridgeInTerrain = false;
     bool shockWaveSeen = false;
     bool robotHurt = false;
     int32_t viewFrame = -1;
@@ -102,37 +112,66 @@ bool isOpenLand(int x, int z) {
            (cell & (attributeMap::kObstacle | attributeMap::kBlocked)) == 0;
 }
 
-// Three columns, x-1..x+1, of the kind over z0..z1 (excluded).
-template <typename Test> bool band(int x, int z0, int z1, Test test) {
-    for (int z = z0; z < z1; ++z)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (!test(x + dx, z))
+// A crossing: the line across its axis, the near bank's last cell and the far bank's first on it.
+struct Crossing {
+    bool alongX = false;
+    int line = 0;
+    int nearEnd = 0;
+    int farStart = 0;
+};
+
+// The cell at `along` on the crossing's axis and `across` on the other.
+int cellX(bool alongX, int along, int across) {
+    return alongX ? along : across;
+}
+int cellZ(bool alongX, int along, int across) {
+    return alongX ? across : along;
+}
+
+// Three lines, line-1..line+1, of the kind over along0..along1 (excluded).
+template <typename Test> bool band(bool alongX, int line, int along0, int along1, Test test) {
+    for (int a = along0; a < along1; ++a)
+        for (int d = -1; d <= 1; ++d)
+            if (!test(cellX(alongX, a, line + d), cellZ(alongX, a, line + d)))
                 return false;
     return true;
 }
 
-// The first crossing, column by column: land, a river, land along z. Its near bank's last cell
-// row and the far bank's first.
-bool findCrossing(int& column, int& nearEnd, int& farStart) {
+// The widest crossing, lines along z first, then along x, each line from its low end: land,
+// water, land. False when the level has none.
+bool findCrossing(Crossing& found) {
     const int side = attributeMap::getSide();
-    for (int x = kBank; x < side - kBank; ++x) {
-        if (std::fabs(float(x) + 0.5f - kBridgeX) < kAwayFromBridge)
-            continue;
-        for (int z = kBank; z < side - kBank - kLeastRiver; ++z) {
-            if (!band(x, z - kBank, z, isOpenLand) || !sceneKit::isWater(x, z))
+    int widest = 0;
+    for (bool alongX : {false, true})
+        for (int line = kBank; line < side - kBank; ++line) {
+            // The line's cells all lie in one column when the crossing runs along z.
+            if (!alongX && std::fabs(float(line) + 0.5f - kBridgeX) < kAwayFromBridge)
                 continue;
-            int w = 0;
-            while (w <= kMostRiver && band(x, z + w, z + w + 1, sceneKit::isWater))
-                ++w;
-            if (w >= kLeastRiver && w <= kMostRiver && band(x, z + w, z + w + kBank, isOpenLand)) {
-                column = x;
-                nearEnd = z;
-                farStart = z + w;
-                return true;
+            for (int a = kBank; a < side - kBank - kLeastWater; ++a) {
+                if (!band(alongX, line, a - kBank, a, isOpenLand) ||
+                    !sceneKit::isWater(cellX(alongX, a, line), cellZ(alongX, a, line)))
+                    continue;
+                int w = 0;
+                while (w <= kMostWater && band(alongX, line, a + w, a + w + 1, sceneKit::isWater))
+                    ++w;
+                // Along x, the bridge's columns are kept out of the whole crossing.
+                const bool nearBridge = alongX &&
+                                        float(a + w + kBank) > kBridgeX - kAwayFromBridge &&
+                                        float(a - kBank) < kBridgeX + kAwayFromBridge;
+                if (w >= kLeastWater && w <= kMostWater && w > widest && !nearBridge &&
+                    band(alongX, line, a + w, a + w + kBank, isOpenLand)) {
+                    widest = w;
+                    found = Crossing{alongX, line, a, a + w};
+                }
             }
         }
-    }
-    return false;
+    return widest > 0;
+}
+
+// The point at `along` on the crossing's axis, in the middle of its line.
+objpos onCrossing(const Crossing& c, float along) {
+    const float across = float(c.line) + 0.5f;
+    return c.alongX ? objpos(along, 0.0f, across) : objpos(across, 0.0f, along);
 }
 
 commandObj* makeAt(player* owner, int32_t type, const objpos& at, int32_t& handle) {
@@ -145,16 +184,16 @@ commandObj* makeAt(player* owner, int32_t type, const objpos& at, int32_t& handl
 }
 
 bool makeCrossing(player* local) {
-    int x = 0, nearEnd = 0, farStart = 0;
-    if (!findCrossing(x, nearEnd, farStart)) {
-        scene.setupFault = "the level has no river with open banks to cross";
+    Crossing c;
+    if (!findCrossing(c)) {
+        scene.setupFault = "the level has no water with open banks to cross";
         return false;
     }
-    const float cx = float(x) + 0.5f;
-    scene.riverFar = float(farStart);
-    scene.landing = objpos(cx, 0.0f, float(farStart) + kOntoBank);
+    scene.alongX = c.alongX;
+    scene.waterFar = float(c.farStart);
+    scene.landing = onCrossing(c, float(c.farStart) + kOntoBank);
     auto* carrier = dynamic_cast<apc*>(
-        makeAt(local, apc::kType, objpos(cx, 0.0f, float(nearEnd) - kOntoBank), scene.carrier));
+        makeAt(local, apc::kType, onCrossing(c, float(c.nearEnd) - kOntoBank), scene.carrier));
     if (!carrier)
         return false;
     // The robots stand either side of the door's entry point.
@@ -169,8 +208,8 @@ bool makeCrossing(player* local) {
         robot->orders.add(orderPacket(ORDER_BOARD, scene.carrier), 0);
     }
     char line[160];
-    std::snprintf(line, sizeof line, "land: the crossing at x %d, the river from z %d to %d", x,
-                  nearEnd, farStart);
+    std::snprintf(line, sizeof line, "land: the crossing at %c %d, the water from %c %d to %d",
+                  c.alongX ? 'z' : 'x', c.line, c.alongX ? 'x' : 'z', c.nearEnd, c.farStart);
     note(line);
     return true;
 }
@@ -200,7 +239,6 @@ bool makeFiring(player* local, player* enemy) {
 }
 
 void make() {
-    scene.made = true;
     player* local = getLocalPlayer();
     player* enemy = sceneKit::enemyOf(local);
     if (!local || !enemy || !theObjectHandler) {
@@ -221,7 +259,8 @@ void watchCrossing() {
         if (commandObj* robot = liveObject(handle)) {
             sceneKit::noteUnit("land", "passenger", robot);
             const bool outside = carrier->getCargoCount() < kPassengers || !scene.allAboard;
-            if (outside && robot->position.z > scene.riverFar &&
+            const float along = scene.alongX ? robot->position.x : robot->position.z;
+            if (outside && along > scene.waterFar &&
                 !sceneKit::isWater(int(robot->position.x), int(robot->position.z)))
                 ++across;
         }
@@ -249,7 +288,7 @@ void watchCrossing() {
         orderPacket move(ORDER_MOVE);
         move.setPositionAt(0, scene.landing);
         carrier->orders.add(move, 0);
-        note("land: the apc is sent across the river");
+        note("land: the apc is sent across the water");
     }
     // Arrived on the far bank: the passengers are let out there.
     const bool arrived = carrier->state == GS_STAND &&
@@ -261,12 +300,29 @@ void watchCrossing() {
     }
     if (scene.moveSent && carrier->isFloating() && !scene.floated) {
         scene.floated = true;
-        note("land: the apc floats on the river");
+        note("land: the apc floats on the water");
     }
     if (scene.floated && carrier->getCargoCount() == 0 && across == kPassengers && !scene.carried) {
         scene.carried = true;
         note("land: both robots are out on the far bank");
     }
+}
+
+// Whether every point of the ridge between the two ends stands in the terrain in play at its
+// cached ground height and the ridge's offset above it (and there is at least one).
+bool ridgeStandsInTerrain(const oxCVector3d& a, const oxCVector3d& b) {
+    oxCMap* map = the3dEngine ? the3dEngine->map : nullptr;
+    const std::vector<uint16_t>& cache = disruptEffect::heightCache();
+    const int side = disruptEffect::cacheSide();
+    const auto points = disruptEffect::ridgePoints(a.x, a.z, b.x, b.z);
+    if (!map || points.empty())
+        return false;
+    for (const auto& [x, z] : points) {
+        const int ground = cache[size_t(z) * size_t(side) + size_t(x)];
+        if (map->getPointHeight(x, z) != std::min(ground + disruptEffect::kRidgeOffset, 65535))
+            return false;
+    }
+    return true;
 }
 
 void watchFiring() {
@@ -303,11 +359,15 @@ void watchFiring() {
         std::snprintf(line, sizeof line, "land: the ridge from %a %a to %a %a", double(a.x),
                       double(a.z), double(b.x), double(b.z));
         note(line);
-        if (!scene.ridgeSeen) {
-            scene.ridgeSeen = true;
+        scene.ridgeSeen = true;
+        const objpos middle((a.x + b.x) * 0.5f, 0.0f, (a.z + b.z) * 0.5f);
+        const float fromShooter = std::hypot(middle.x - kFireX, middle.z - kDisrupterZ);
+        if (scene.viewFrame < 0 && fromShooter > kTankAhead + kRidgeBeyondTank) {
             // Behind the ridge's middle, looking along z over it.
-            sceneKit::lookAt(objpos((a.x + b.x) * 0.5f, 0.0f, (a.z + b.z) * 0.5f), 0.0f,
-                             kLookAtHeight, kLookDistance);
+            sceneKit::lookAt(middle, 0.0f, kLookAtHeight, kLookDistance);
+            scene.ridgeInTerrain = ridgeStandsInTerrain(a, b);
+            if (scene.ridgeInTerrain)
+                note("land: the ridge's points stand above the cached ground");
             scene.viewFrame = gameClock.getFrameCount();
         }
     }
@@ -318,10 +378,12 @@ std::string stepsFault() {
         return scene.setupFault;
     return sceneKit::firstUnseen({
         {scene.allAboard, "the robots never boarded the apc"},
-        {scene.floated, "the apc never floated on the river"},
+        {scene.floated, "the apc never floated on the water"},
         {scene.carried, "the apc never let the robots out on the far bank"},
         {scene.waveSeen, "the disrupter never fired its ground wave"},
         {scene.ridgeSeen, "the disrupter's wave never lifted its ridge"},
+        {scene.viewFrame >= 0, "the disrupter's ridge never stood clear of the tank"},
+        {scene.ridgeInTerrain, "the disrupter's ridge does not stand in the terrain"},
         {scene.shockWaveSeen, "the shock vehicle never fired its wave"},
         {scene.robotHurt, "the shock vehicle's wave never hurt an enemy robot"},
     });
@@ -333,27 +395,11 @@ std::string stepsFaultText = "the level never ended";
 
 namespace landScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
-        return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (!scene.gate.next(frame))
-        return;
-    if (!scene.made) {
-        if (frame >= kEarliestStart) {
-            make();
-        }
-        return;
-    }
-    if (!scene.setupFault.empty())
+    const int32_t frame = start.playFrame(kEarliestStart, false, make, scene.setupFault);
+    if (frame < 0)
         return;
     sceneKit::skipIntro(frame, kIntroSkipFrame);
     watchCrossing();
@@ -364,7 +410,7 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
     // The carrier goes after its passengers: a carrier that goes kills them.

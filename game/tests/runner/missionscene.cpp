@@ -31,7 +31,6 @@ constexpr const char* kPictureName = "mission_start";
 constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
 
 struct Scene {
-    bool requested = false;
     int32_t madeFrame = -1;
     int32_t readFrame = -1;
     int32_t activeRecords = 0;
@@ -73,13 +72,7 @@ void noteBriefing() {
 
 namespace missionScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 int32_t chooseLevel() {
     for (int32_t i = 0; i < theJx.levels.count; ++i) {

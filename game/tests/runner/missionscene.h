@@ -6,6 +6,8 @@
 // runs are compared on them too.
 #pragma once
 
+#include "scenekit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,8 +18,7 @@ namespace missionScene {
 constexpr int32_t kFrames = 190;
 
 // The --mission option: the mission plays in place of the skirmish level.
-void request();
-bool requested();
+extern sceneKit::Start start;
 
 // Makes the mission level the one to start, as the campaign does: its index in the level list,
 // or -1 when the list has none.

@@ -59,10 +59,6 @@ struct Preview {
 };
 
 struct Scene {
-    bool requested = false;
-    bool ended = false;
-    int32_t lastFrame = -1;
-    int32_t startFrame = -1;
     int32_t type = 0;
     // The cursor's model (the model cache's), which the preview measures; hidden, so that the
     // picture shows the grid whole.
@@ -216,33 +212,20 @@ std::string sideBySide(dx8golden::Picture& out) {
 
 namespace previewScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
-        return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (frame == scene.lastFrame)
-        return;
-    scene.lastFrame = frame;
-    if (scene.startFrame < 0) {
-        if (frame >= kEarliestStart && !isCameraScripted()) {
-            scene.startFrame = frame;
+    const int32_t frame = start.playFrame(
+        kEarliestStart, true,
+        [] {
             make();
             if (scene.setupFault.empty())
                 colourGrid(scene.free);
-        }
+        },
+        scene.setupFault);
+    if (frame < 0)
         return;
-    }
-    if (!scene.setupFault.empty())
-        return;
-    const int32_t f = frame - scene.startFrame;
+    const int32_t f = frame - start.startFrame();
     if (f == kFirstPicture)
         scene.free.pictureFile = sceneKit::askForPicture();
     if (f == kBlockerFrame) {
@@ -254,9 +237,8 @@ void play() {
 }
 
 void end() {
-    if (!scene.requested || scene.ended)
+    if (!start.endingNow())
         return;
-    scene.ended = true;
     stepsFaultText = scene.setupFault;
     if (stepsFaultText.empty())
         stepsFaultText = previewFault("free", scene.free, false);

@@ -6,13 +6,14 @@
 // noted in the record and checked against the map.
 #pragma once
 
+#include "scenekit.h"
+
 #include <string>
 
 namespace previewScene {
 
 // The --preview option: the level plays this scene instead of the others.
-void request();
-bool requested();
+extern sceneKit::Start start;
 
 // One pass of the running level: the cursor is made at the scene's start frame, then each
 // preview is shown and its screenshot asked for in turn.

@@ -210,10 +210,28 @@ std::string pictureFault(const std::string& file, const char* copy, const char* 
     return why.empty() ? "" : "the picture of " + what + ": " + why;
 }
 
-bool endingNow(bool requested, bool& ended) {
-    if (!requested || ended)
+int32_t Start::playFrame(int32_t earliest, bool waitForCamera, const std::function<void()>& make,
+                         const std::string& setupFault) {
+    if (!asked || over)
+        return -1;
+    const int32_t frame = gameClock.getFrameCount();
+    if (!gate.next(frame))
+        return -1;
+    if (!built) {
+        if (frame >= earliest && !(waitForCamera && isCameraScripted())) {
+            built = true;
+            madeIn = frame;
+            make();
+        }
+        return -1;
+    }
+    return setupFault.empty() ? frame : -1;
+}
+
+bool Start::endingNow() {
+    if (!asked || over)
         return false;
-    ended = true;
+    over = true;
     return true;
 }
 

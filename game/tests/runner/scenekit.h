@@ -1,6 +1,7 @@
-// What the runner's scenes share: the record's frame lines, the level's players, values lent to
-// the catalogue for a scene's length, test vehicles put on the map, the player's view turned to a
-// place, and the game's screenshots compared with the runner's golden images.
+// What the runner's scenes share: their start (asked for, made, played once a frame, ended), the
+// record's frame lines, the level's players, values lent to the catalogue for a scene's length,
+// test vehicles put on the map, the player's view turned to a place, and the game's screenshots
+// compared with the runner's golden images.
 #pragma once
 
 #include "golden.h"
@@ -60,9 +61,44 @@ class FrameGate {
         last = frame;
         return true;
     }
+    // The running frame last let through; -1 before the first.
+    int32_t lastFrame() const { return last; }
 
   private:
     int32_t last = -1;
+};
+
+// What every scene the level plays alone shares from its start to its end: asked for on the
+// command line, made once its start frame came, played once a running frame, ended once.
+class Start {
+  public:
+    // The scene's entry points for the runner's table of scenes.
+    void request() { asked = true; }
+    bool requested() const { return asked; }
+    bool made() const { return built; }
+    bool ended() const { return over; }
+    // The running frame the scene was made in; -1 before.
+    int32_t startFrame() const { return madeIn; }
+    // The running frame the scene last played; -1 before.
+    int32_t lastFrame() const { return gate.lastFrame(); }
+
+    // The head of the scene's play, each pass of the running level: the running frame to play
+    // on, or -1 when there is none: the scene was not asked for or has ended, played this frame
+    // already, is made in this pass (by `make`, once the frame reached `earliest` and, when
+    // `waitForCamera`, no camera script runs), or its set-up failed (`setupFault` not empty
+    // after it was made).
+    int32_t playFrame(int32_t earliest, bool waitForCamera, const std::function<void()>& make,
+                      const std::string& setupFault = {});
+    // The end of the scene, once: true the first time for a scene that was asked for (it is
+    // marked ended), false for one not asked for or ended already.
+    bool endingNow();
+
+  private:
+    bool asked = false;
+    bool built = false;
+    bool over = false;
+    int32_t madeIn = -1;
+    FrameGate gate;
 };
 
 // The first player who is no friend of the local one (the neutral player aside); null without.
@@ -121,10 +157,6 @@ commandObj* drivingUnit(int32_t type, const objpos& at, player* owner);
 // `what`.
 std::string pictureFault(const std::string& file, const char* copy, const char* name,
                          dx8golden::Tolerance tolerance, const std::string& what);
-
-// The end of a scene played alone, once: true the first time for a scene that was asked for (it
-// is marked ended), false for one not asked for or ended already.
-bool endingNow(bool requested, bool& ended);
 
 // Deletes the live object of the handle; nothing for 0 or a handle whose object has gone.
 void deleteLive(int32_t handle);

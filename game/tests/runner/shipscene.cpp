@@ -54,10 +54,6 @@ struct fleetShip {
 };
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    sceneKit::FrameGate gate;
     objpos middle;
     std::vector<fleetShip> ships;
     int32_t missileShip = 0;
@@ -101,7 +97,6 @@ commandObj* makeShip(player* owner, int32_t type, const objpos& at, bool local) 
 }
 
 void make() {
-    scene.made = true;
     player* local = getLocalPlayer();
     player* enemy = sceneKit::enemyOf(local);
     if (!local || !enemy || !theObjectHandler) {
@@ -196,27 +191,11 @@ std::string stepsFaultText = "the level never ended";
 
 namespace shipScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
-        return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (!scene.gate.next(frame))
-        return;
-    if (!scene.made) {
-        if (frame >= kEarliestStart) {
-            make();
-        }
-        return;
-    }
-    if (!scene.setupFault.empty())
+    const int32_t frame = start.playFrame(kEarliestStart, false, make, scene.setupFault);
+    if (frame < 0)
         return;
     sceneKit::skipIntro(frame, kIntroSkipFrame);
     watchShips();
@@ -229,7 +208,7 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
     for (const fleetShip& f : scene.ships)

@@ -6,6 +6,8 @@
 // sliders is compared with its golden image.
 #pragma once
 
+#include "scenekit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,8 +16,8 @@ namespace shipScene {
 // The running frames the scene needs: the fleets close, fire and hit.
 constexpr int32_t kFrames = 260;
 
-void request();
-bool requested();
+// Its start: asked for through the runner's table of scenes.
+extern sceneKit::Start start;
 // One pass of the running level: the scene is made at its start frame, then played once per
 // frame.
 void play();

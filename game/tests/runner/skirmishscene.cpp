@@ -42,7 +42,6 @@ struct Seen {
 };
 
 struct Scene {
-    bool requested = false;
     bool disturbed = false;
     bool started = false;
     int32_t lastFrame = -1;
@@ -140,13 +139,7 @@ std::string look(player* p, Seen& seen) {
 
 namespace skirmishScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void requestDisturbance() {
     scene.disturbed = true;

@@ -10,6 +10,8 @@
 // on the period its skirmish manager suggested.
 #pragma once
 
+#include "scenekit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,8 +22,8 @@ namespace skirmishScene {
 // defence managers.
 constexpr int32_t kFrames = 300;
 
-void request();
-bool requested();
+// Its start: asked for through the runner's table of scenes.
+extern sceneKit::Start start;
 void requestDisturbance();
 // Before the game starts (after the test resets): the units the players make from then on are
 // the runner's driving vehicles, and the level is drawn every 30th frame.

@@ -76,11 +76,6 @@ struct Steps {
 };
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    int32_t lastFrame = -1;
-    int32_t startFrame = 0;
     bridge* span = nullptr;
     wallgate* gate = nullptr;
     std::vector<building*> guns;
@@ -132,7 +127,6 @@ testVehicle* tank(int32_t slot, const objpos& at) {
 }
 
 void make() {
-    scene.made = true;
     if (!theObjectHandler || !cJxGamePlayers::getPlayer(kOwnerSlot) ||
         !cJxGamePlayers::getPlayer(kEnemySlot)) {
         scene.setupFault = "the scene's players are missing";
@@ -286,31 +280,13 @@ std::string stepsFaultText = "the level never ended";
 
 namespace structureScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
+    const int32_t frame = start.playFrame(kEarliestStart, true, make, scene.setupFault);
+    if (frame < 0)
         return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (frame == scene.lastFrame)
-        return;
-    scene.lastFrame = frame;
-    if (!scene.made) {
-        if (frame >= kEarliestStart && !isCameraScripted()) {
-            scene.startFrame = frame;
-            make();
-        }
-        return;
-    }
-    if (!scene.setupFault.empty())
-        return;
-    const int32_t f = frame - scene.startFrame;
+    const int32_t f = frame - start.startFrame();
     watchGate(f);
     if (f == kPictureFrame - 1)
         sceneKit::lookAt(objpos(86.0f, 0.0f, 76.0f), 8.0f, 0.0f, camera::kMaxDistance);
@@ -322,7 +298,7 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
     std::printf("jxrunner: the structures scene saw %d shots of the guns\n",

@@ -7,6 +7,8 @@
 // record.
 #pragma once
 
+#include "scenekit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,8 +19,7 @@ namespace structureScene {
 constexpr int32_t kTechLevel = 4;
 
 // The --structures option: the level plays this scene instead of the others.
-void request();
-bool requested();
+extern sceneKit::Start start;
 
 // One pass of the running level: the scene is made at its start frame, then watched once per
 // frame.

@@ -64,11 +64,6 @@ constexpr float kTurned = 10.0f;
 using sceneKit::note;
 
 struct Scene {
-    bool requested = false;
-    bool made = false;
-    bool ended = false;
-    int32_t lastFrame = -1;
-    int32_t startFrame = -1;
     objpos viewAt;
     int32_t viewFrame = -1;
     std::vector<int32_t> tanks[2];
@@ -97,7 +92,6 @@ commandObj* liveObject(int32_t handle) {
 }
 
 void make() {
-    scene.made = true;
     player* local = getLocalPlayer();
     player* enemy = sceneKit::enemyOf(local);
     if (!local || !enemy || !theObjectHandler) {
@@ -252,29 +246,11 @@ std::string stepsFaultText = "the level never ended";
 
 namespace unitScene {
 
-void request() {
-    scene.requested = true;
-}
-
-bool requested() {
-    return scene.requested;
-}
+sceneKit::Start start;
 
 void play() {
-    if (!scene.requested || scene.ended)
-        return;
-    const int32_t frame = gameClock.getFrameCount();
-    if (frame == scene.lastFrame)
-        return;
-    scene.lastFrame = frame;
-    if (!scene.made) {
-        if (frame >= kEarliestStart) {
-            scene.startFrame = frame;
-            make();
-        }
-        return;
-    }
-    if (!scene.setupFault.empty())
+    const int32_t frame = start.playFrame(kEarliestStart, false, make, scene.setupFault);
+    if (frame < 0)
         return;
     watch();
     if (scene.viewFrame < 0 && !isCameraScripted()) {
@@ -287,7 +263,7 @@ void play() {
 }
 
 void end() {
-    if (!sceneKit::endingNow(scene.requested, scene.ended))
+    if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
     for (auto& side : scene.tanks)

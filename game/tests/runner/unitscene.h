@@ -7,6 +7,8 @@
 // weld is compared with its golden image.
 #pragma once
 
+#include "scenekit.h"
+
 #include <string>
 
 #include <cstdint>
@@ -18,8 +20,7 @@ namespace unitScene {
 constexpr int32_t kFrames = 340;
 
 // The --units option: the level plays this scene instead of the others.
-void request();
-bool requested();
+extern sceneKit::Start start;
 
 // One pass of the running level: the scene is made at its start frame, then played once per
 // frame.

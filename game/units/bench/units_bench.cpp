@@ -5,8 +5,10 @@
 // BM_RepairStep100: one repair tick of 100 construction robots each on a damaged heavy tank, paid
 // from the owner's account and work time (health put back before it is full).
 // BM_HeliAltitude200: one altitude and tilt step of 200 flying attack helicopters.
-// BM_LandingSearch40: the transport helicopter's landing search where every footprint passes and
-// a unit stands by each try, so that all 40 tries run with their object-map query.
+// BM_LandingSearch40: one landing search of the transport helicopter in which all 40 tries pass
+// their footprint and run their object-map query (an enemy tank on each try's cell, the start
+// angle drawn from one seed each time; checked before the timing: the search falls back to the
+// first try).
 // BM_Arcs100: the arcs of 100 stunned units in one frame (a burst of size 1 each) and the frame's
 // fading lines, through the recording context.
 // BM_Battlecruisers50Fighting: one frame of the running game with 50 battlecruisers on a sea,
@@ -15,9 +17,13 @@
 // build/.
 // BM_NormaliseFast / BM_NormaliseSqrt: 1024 vectors normalised by the game's estimate with two
 // Newton steps, and by 1.0f / std::sqrt, side by side (compare the two as a ratio).
-// BM_GroundWaves10: one frame of ten ground waves at once over a 64 x 64 terrain, each step with
-// its object-map query over 40 units, the ridge lowered and lifted (absolute).
+// BM_GroundWaves10: ten ground waves set off at once on the disruptor projectile's shipped values
+// over a 64 x 64 terrain, played frame by frame on the game clock over their whole lives (each
+// step with its object-map query over 40 units, the ridge lowered and lifted): the time of the
+// ten lives an iteration, the frames' rate for the time of one frame (absolute).
+#include "catalogue/objinfo.h"
 #include "players/arclines.h"
+#include "shell/gametime.h"
 #include "units/attaheli.h"
 #include "units/const_rob.h"
 #include "units/disrupteffect.h"
@@ -31,6 +37,7 @@
 
 #include "oxmap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <cstdlib>
@@ -42,6 +49,10 @@
 namespace {
 
 using namespace unittest;
+
+// The disruptor projectile's object type, whose weapon 0 gives the ground wave its values.
+constexpr int kDisruptorShot = 116;
+constexpr int kWaves = 10;
 
 // The test world opened and closed by hand, outside a test run.
 class benchWorld : public unitWorld {
@@ -163,6 +174,24 @@ void BM_HeliAltitude200(benchmark::State& state) {
     state.counters["helicopters"] = double(copters.size());
 }
 
+// The cells of the landing search's 40 tries from the spot, the start angle drawn as the search
+// draws it (a copy of the gameplay generator): a spiral 0.4 wider and 55 degrees further a try.
+std::vector<objpos> landingTries(const objpos& spot, oxCRandom draw) {
+    constexpr float kPi = 3.14159265358979f;
+    float angle = draw.get(0.0f, 359.99f);
+    std::vector<objpos> tries;
+    for (int k = 0; k < tranheli::kLandingTries; ++k) {
+        const float a = (angle - 180.0f) * kPi / 180.0f;
+        const float r = 0.4f * float(k);
+        tries.emplace_back(std::floor(spot.x + std::sin(a) * r) + 0.5f, 0.0f,
+                           std::floor(spot.z + std::cos(a) * r) + 0.5f);
+        angle += 55.0f;
+        if (angle >= 360.0f)
+            angle -= 360.0f;
+    }
+    return tries;
+}
+
 void BM_LandingSearch40(benchmark::State& state) {
     benchWorld world;
     if (!world.ok()) {
@@ -174,17 +203,43 @@ void BM_LandingSearch40(benchmark::State& state) {
         state.SkipWithError("no transport helicopter");
         return;
     }
-    for (int z = 16; z <= 48; z += 2)
-        for (int x = 16; x <= 48; x += 2)
-            world.make(world.blue, 1, objpos(float(x) + 0.5f, 0.0f, float(z) + 0.5f));
-    int64_t found = 0;
-    for (auto _ : state) {
-        objpos spot(32.5f, 0.0f, 32.5f);
-        found += h->findLandingSpot(spot) ? 1 : 0;
-        benchmark::DoNotOptimize(spot);
+    // Each search starts from the same seed, so every timed search walks the tries computed here;
+    // an enemy tank stands on each try's cell.
+    constexpr int kSeed = 4242;
+    const objpos spot(32.5f, 0.0f, 32.5f);
+    gameRandom.setSeed(kSeed);
+    const std::vector<objpos> tries = landingTries(spot, gameRandom);
+    std::vector<objpos> occupied;
+    for (const objpos& t : tries) {
+        if (std::find_if(occupied.begin(), occupied.end(), [&](const objpos& o) {
+                return o.x == t.x && o.z == t.z;
+            }) != occupied.end())
+            continue;
+        if (!world.make(world.blue, 10, t)) {
+            state.SkipWithError("the tanks were not made");
+            return;
+        }
+        occupied.push_back(t);
     }
-    state.counters["found share"] =
-        double(found) / double(std::max<int64_t>(state.iterations(), 1));
+    // Checked before the timing: all 40 tries pass their footprint and find a unit near in their
+    // object-map query, and the search falls back to the first.
+    const uint16_t zone = attributeMap::getZone(int(spot.x), int(spot.z));
+    int queried = 0;
+    for (const objpos& t : tries)
+        queried += h->footprintPasses(int(t.x), int(t.z), zone) && h->othersNear(t);
+    objpos first = spot;
+    if (queried != tranheli::kLandingTries || !h->findLandingSpot(first) || first.x != tries[0].x ||
+        first.z != tries[0].z) {
+        state.SkipWithError("not every try of the search runs its footprint and its query");
+        return;
+    }
+    for (auto _ : state) {
+        gameRandom.setSeed(kSeed);
+        objpos at = spot;
+        benchmark::DoNotOptimize(h->findLandingSpot(at));
+        benchmark::DoNotOptimize(at);
+    }
+    state.counters["tries queried"] = double(queried);
 }
 
 void BM_Arcs100(benchmark::State& state) {
@@ -283,6 +338,12 @@ void BM_GroundWaves10(benchmark::State& state) {
         state.SkipWithError("the unit test world did not open");
         return;
     }
+    // The disruptor projectile's weapon 0, which sets off the wave in the game.
+    objectInfo* shot = objectInfoTable[kDisruptorShot];
+    if (!shot || shot->getTimeout(0) <= 0) {
+        state.SkipWithError("no disruptor projectile values");
+        return;
+    }
     auto* ground = new oxCMap;
     ground->setGridDim(kSide, false);
     for (int z = 0; z <= kSide; ++z)
@@ -291,27 +352,46 @@ void BM_GroundWaves10(benchmark::State& state) {
     oxCMap* kept = the3dEngine->map;
     the3dEngine->map = ground;
     player* blue = world.blue;
-    // Indestructible, so that every frame hits them alike.
+    // Indestructible, so that every wave's life hits them alike.
     for (int i = 0; i < 40; ++i)
         if (commandObj* u = world.make(
                 blue, 10, objpos(8.5f + float(i % 8) * 6.0f, 0, 8.5f + float(i / 8) * 10.0f)))
             u->maxHealth = -1.0f;
-    std::vector<disruptEffect*> waves;
-    for (int i = 0; i < 10; ++i) {
-        auto* w = new disruptEffect(objpos(6.0f, 0, 5.0f + float(i) * 5.5f), blue);
-        w->launch(oxCVector3d(1, 0, 0.05f), 4.0f, 1.0f, 100000.0f, 0.0f);
-        waves.push_back(w);
-    }
+    // An iteration: ten waves set off at once and played frame by frame on the game clock (each
+    // frame's steps, each step with its object-map query, the ridge lowered and lifted) until
+    // every one has ended; the per-frame cost is the frames' rate.
+    int64_t frames = 0, lives = 0;
+    float travelled = 0.0f;
     for (auto _ : state) {
-        for (disruptEffect* w : waves) {
-            // Back to the start before the edge ends it: the same work every frame.
-            if (w->position.x > 56.0f)
-                w->position.x = 6.0f;
-            benchmark::DoNotOptimize(w->update());
+        std::vector<disruptEffect*> waves;
+        for (int i = 0; i < kWaves; ++i) {
+            auto* w = new disruptEffect(objpos(6.0f, 0, 5.0f + float(i) * 5.5f), blue);
+            w->launch(oxCVector3d(1, 0, 0.05f), shot->getShotDamageRadius(0),
+                      shot->getMovementSpeed(0), float(shot->getTimeout(0)), shot->getDamage(0));
+            waves.push_back(w);
+        }
+        while (!waves.empty()) {
+            gameClock.update(false);
+            ++frames;
+            for (size_t i = 0; i < waves.size();) {
+                disruptEffect* w = waves[i];
+                if (w->update() == 0) {
+                    ++i;
+                    continue;
+                }
+                travelled += w->position.x - 6.0f;
+                ++lives;
+                theObjectHandler->deleteObject(w);
+                waves.erase(waves.begin() + std::ptrdiff_t(i));
+            }
         }
     }
-    for (disruptEffect* w : waves)
-        theObjectHandler->deleteObject(w);
+    const double iterations = double(std::max<int64_t>(state.iterations(), 1));
+    state.SetItemsProcessed(frames);
+    state.counters["frames"] = double(frames) / iterations;
+    state.counters["lives"] = double(lives) / iterations;
+    state.counters["travel a life"] = double(travelled) / double(std::max<int64_t>(lives, 1));
+    state.counters["frame ms"] = double(gameClock.getFrameTime());
     the3dEngine->map = kept;
     delete ground;
 }
