@@ -59,6 +59,8 @@ constexpr const char* kUsage =
     "                plays on from it (its checksums then show that nothing was lost)\n"
     "  --load NAME   starts the saved game NAME instead of the menus and plays on from its\n"
     "                saved frame (--frames counts from the game's start, as the save did)\n"
+    "                After a load (--reload's or --load's) the program prints \"frame N loaded\n"
+    "                world checksum XXXXXXXX\" for the saved frame N\n"
     "  --input FILE  plays the player's steps of FILE, one a line: \"<frame> move <x> <y>\"\n"
     "                (the pointer on the 640 x 480 screen), \"<frame> down <b>\" and\n"
     "                \"<frame> up <b>\" (button 0 left, 1 right, 2 middle), \"<frame> key\n"
@@ -301,6 +303,15 @@ bool startLevel() {
     return true;
 }
 
+// The loaded game's frame and world checksum before it runs a frame; the frame is not printed
+// again as a running one.
+void printLoaded() {
+    const int32_t frame = gameClock.getFrameCount();
+    run.lastFrame = frame;
+    std::printf("frame %d loaded world checksum %08x\n", int(frame), unsigned(computeWorldCrc()));
+    std::fflush(stdout);
+}
+
 // Runs at the start of every pass of the window's pump, on the main thread.
 void drive(void*) {
     if (closeAsked) {
@@ -331,8 +342,9 @@ void drive(void*) {
             run.levelStarted = true;
             if (!loadGame(o.loadName.c_str())) {
                 run.result = 1;
-                closeWindow();
+                return closeWindow();
             }
+            printLoaded();
             return;
         }
         if (!o.level.empty()) {
@@ -384,9 +396,7 @@ void drive(void*) {
                 run.result = 1;
                 return closeWindow();
             }
-            std::printf("frame %d loaded world checksum %08x\n", int(gameClock.getFrameCount()),
-                        unsigned(computeWorldCrc()));
-            std::fflush(stdout);
+            printLoaded();
         }
     }
     if (o.frames > 0 && frame >= o.frames)

@@ -7,6 +7,8 @@
 //   L       the camera follows the object under the pointer
 //   M, U    the level attribute map over the terrain; the fog of war (switches)
 //   Q, W    the Options and Edit Objects tuning dialogs
+//   S       the quick save: the end of the tick saves the game as "quicksave" (jx --load
+//           quicksave plays on from it)
 //   T       the sound-effect tuning dialog
 //   Enter   the typing mode (only Escape, P, comma, full stop, Space and Enter run commands);
 //           in a network game Enter opens the chat box instead, for every player
@@ -152,6 +154,12 @@ void keysRelease::keyQ() {
 void keysRelease::keyT() {
     if (developerActs())
         theObjectDialog.openDialog(kSoundTuningDialog, 0, kOpenDrawn, false);
+}
+
+// S: the quick save, at the end of the tick (after the frame's keys and orders).
+void keysRelease::keyS() {
+    if (developerActs())
+        quickSaveRequest = true;
 }
 
 void keysRelease::keyW() {

@@ -258,6 +258,7 @@ class keysRelease : public keys {
     void keyM() override;
     void keyN() override;
     void keyQ() override;
+    void keyS() override;
     void keyU() override;
     void keyW() override;
     void keyEnter() override;

@@ -208,7 +208,7 @@ void gateway::beginFrame() {
     renderContext->selectViewport(viewport2d);
 }
 
-void gateway::renderFrame() {
+void gateway::renderFrame(bool asItStands) {
     if (!levelShown() || the3dEngine->renderSuspended)
         return;
     C3dEngine& engine = *the3dEngine;
@@ -218,12 +218,14 @@ void gateway::renderFrame() {
     // nothing of the world: the animation clock (whose frame count starts the level's intro)
     // stays, and the scene update, which animates the units' paths, places nodes on the ground
     // and hands the frame's contacts to the game, does not run again.
-    const bool repeat = repeatsUpdatedFrame();
+    const bool repeat = asItStands || repeatsUpdatedFrame();
     if (!repeat)
         oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
-    sceneUpdatedFrame = gameClock.getFrameCount();
-    sceneAnimationFrame = oxCAnimator::getFrameCount();
-    sceneAnimationTime = oxCAnimator::getTime();
+    if (!asItStands) {
+        sceneUpdatedFrame = gameClock.getFrameCount();
+        sceneAnimationFrame = oxCAnimator::getFrameCount();
+        sceneAnimationTime = oxCAnimator::getTime();
+    }
     if (isTrackingCamDone() && engine.cameraList)
         engine.cameraList->homeCamera(false);
     // A machine that waits for the others draws frames without simulating them: the trace's

@@ -58,7 +58,11 @@ class gateway {
     void loadFonts();
     void releaseFonts();
     void beginFrame();
-    void renderFrame();
+    // The running frame's scene: its update (animation clock, scene update, the effects' draw)
+    // once per game frame, then its drawing. asItStands draws the scene as the last update left
+    // it and changes nothing, not even what makes the next draw the frame's first (a modal
+    // screen's extra frame between two game frames).
+    void renderFrame(bool asItStands = false);
     int endFrame();
     // The 2-D pass without the game overlay.
     void beginOverlay();

@@ -58,6 +58,7 @@ int32_t leaveRequest = 0;
 uint8_t ceaseFire = 0;
 bool restartRequest = false;
 bool resumeRequest = false;
+bool quickSaveRequest = false;
 int32_t screenshotCount = 0;
 int32_t screenshotNumber = 0;
 int64_t playStartTime = 0;
@@ -328,6 +329,11 @@ void resumeSavedGame(cJx& root) {
 }
 
 void takeRequests(cJx& root) {
+    // The quick save comes first: a leave asked in the same tick leaves the game it saved.
+    if (quickSaveRequest) {
+        quickSaveRequest = false;
+        quickSave();
+    }
     if (leaveRequest == 0 && !restartRequest && !resumeRequest)
         return;
     streamOutput::stop();

@@ -80,6 +80,8 @@ extern int32_t leaveRequest;
 extern bool restartRequest;
 // Set by the load-game screen: the tick runs the after-load steps of a saved game.
 extern bool resumeRequest;
+// Set by the development key S: the end of the tick saves the running game as the quick save.
+extern bool quickSaveRequest;
 // ---- Used by the blasts ----
 // The mission's cease-fire: set by its action, cleared when a game starts; while it is set no
 // blast damages anything.

@@ -30,6 +30,7 @@
 #include "shell/levellist.h"
 #include "shell/savegame.h"
 #include "shell/standdown.h"
+#include "shell/textstrings.h"
 #include "winmessagebox.h"
 #include "world/fogofwar.h"
 #include "world/gameobject.h"
@@ -216,6 +217,51 @@ void cJx::serializeGame(poCArchive& archive, bool loading) {
         freeUnclaimedObjects(archive);
 }
 
+namespace {
+
+bool runningGame() {
+    return gameInProgress && GAME_STATE == GAME_RUNNING && !firstFramePending;
+}
+
+// The scene once more as it stands, with the saving text over it, presented; the game clock
+// takes no time for it (the modal-screen flag freezes it) and the scene is not updated (the
+// next game frame's update would otherwise come early and the game play on otherwise).
+void beforeSave() {
+    modalScreenDrawing = true;
+    theGateway.beginFrame();
+    theGateway.renderFrame(true);
+    theGateway.printAt(objpos(float(kSavingTextX), 0.0f, float(kSavingTextY)),
+                       getString(kSavingText), 0, 0, kSavingTextLayer, kSavingTextFont);
+    theGateway.endFrame();
+    modalScreenDrawing = false;
+}
+
+// The keys pressed while saving run no command; the clock plays on from the game's time, not
+// from the time the save took.
+void afterSave() {
+    if (theJx.keyboard) {
+        theJx.keyboard->clearState();
+        theJx.keyboard->flushInput(false);
+    }
+    gameClock.markRebase();
+    if (renderContext)
+        renderContext->setAntialiasing(true);
+}
+
+} // namespace
+
+bool quickSave() {
+    lastError().clear();
+    if (!runningGame()) {
+        report("there is no running game to save");
+        return false;
+    }
+    beforeSave();
+    const bool saved = saveGame(kQuickSaveName, nullptr);
+    afterSave();
+    return saved;
+}
+
 const char* saveGameError() {
     return lastError().c_str();
 }
@@ -227,7 +273,7 @@ bool saveGame(const char* saveName, const char* description) {
         report("a saved game needs a name");
         return false;
     }
-    if (!gameInProgress || GAME_STATE != GAME_RUNNING || firstFramePending) {
+    if (!runningGame()) {
         report("there is no running game to save");
         return false;
     }

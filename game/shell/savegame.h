@@ -82,6 +82,20 @@ bool saveGame(const char* saveName, const char* description);
 // level list fails: the game is back in the front end, nothing read is kept, the reason is in
 // saveGameError and shown in a box.
 bool loadGame(const char* saveName);
+// The development key's quick save: its name, and the text (733) drawn over the scene while it
+// is written, its place on the 640 x 480 screen and its font.
+inline constexpr const char* kQuickSaveName = "quicksave";
+inline constexpr int32_t kSavingText = 733;
+inline constexpr int32_t kSavingTextX = 256;
+inline constexpr int32_t kSavingTextY = 16;
+inline constexpr int32_t kSavingTextFont = 2;
+inline constexpr int16_t kSavingTextLayer = 1014;
+// Saves the running game as kQuickSaveName: first the scene is drawn once more with the saving
+// text over it and presented (the game clock frozen meanwhile, so that the draw takes no game
+// time), then the save, then the keyboard is emptied, the clock re-based on the game's time (the
+// time the save took is not played) and antialiasing switched on again. False, with the reason
+// in saveGameError, when there is no running game (nothing is drawn then) or the save failed.
+bool quickSave();
 // The reason the last saveGame or loadGame failed ("" after a success).
 const char* saveGameError();
 // Empties what a started level placed, so that a saved game's state replaces it: the objects,

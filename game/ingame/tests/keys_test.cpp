@@ -371,6 +371,8 @@ TEST_F(keyboardCommands, TheDevelopmentKeysActOnlyWithTheSwitchInASinglePlayerGa
          [&] { return madeAt(keysRelease::kDeveloperTypeB, pointer.pickedPoint); }, 1},
         {"N: an object made at the pointer", 49,
          [&] { return madeAt(keysRelease::kDeveloperTypeN, pointer.pickedPoint); }, 1},
+        {"S: the quick save asked for the tick's end", 31, [] { return int64_t(quickSaveRequest); },
+         1},
     };
     pointer.pickedPoint = objpos(72, 0, 56);
     for (const bool network : {false, true})
@@ -385,6 +387,7 @@ TEST_F(keyboardCommands, TheDevelopmentKeysActOnlyWithTheSwitchInASinglePlayerGa
                 fog.enabled = true;
                 aiDebugPageMode = 0;
                 keyboard.typingMode = 0;
+                quickSaveRequest = false;
                 hoverHandle = tank.handleRecord.handle;
                 cameras.getCamera()->clearLookAt();
                 const int64_t before = c.read();
@@ -506,8 +509,8 @@ TEST_F(keyboardCommands, TheTerritoryKeysJoinSplitAndResetTheTable) {
 TEST(keySlots, TheScanCodesOfTheCommandKeysReachASlotAndNoOtherDoes) {
     keysRelease keyboard;
     GAME_STATE = GAME_FRONTEND; // the bindings act in no slot here
-    const int32_t bound[] = {1,  2,  11, 15, 16, 25, 28, 30, 38, 41, 44, 50,  51, 52,
-                             55, 57, 59, 68, 71, 74, 78, 81, 83, 87, 88, 181, 199};
+    const int32_t bound[] = {1,  2,  11, 15, 16, 25, 28, 30, 31, 38, 41, 44, 50,  51,
+                             52, 55, 57, 59, 68, 71, 74, 78, 81, 83, 87, 88, 181, 199};
     const int32_t unbound[] = {0,  12, 13, 14, 26, 27, 29, 39, 40,  42,  43,  53,  54,
                                56, 58, 69, 70, 82, 84, 86, 89, 156, 183, 200, 208, 255};
     for (int32_t scan : bound)

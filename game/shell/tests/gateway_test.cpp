@@ -255,15 +255,21 @@ TEST_F(frontEnd, ARepeatedDrawOfARunningFrameLeavesTheSceneAsItsFirstDrawDid) {
     the3dEngine->scene->addChild(targetNode);
     shotNode->setCollisionObjectMask(1);
     targetNode->setCollisionTargetMask(1);
+    // A draw of the scene as it stands (a modal screen's frame between two game frames)
+    // updates nothing and leaves the next draw the frame's first.
     struct Step {
         int32_t state;
         bool nextFrame; // the game clock steps first
+        bool asItStands;
         int contacts;
         int32_t animationFrames;
-    } steps[] = {{GAME_RUNNING, false, 1, 1}, {GAME_RUNNING, false, 1, 1},
-                 {GAME_RUNNING, false, 1, 1}, {GAME_RUNNING, true, 2, 2},
-                 {GAME_RUNNING, false, 2, 2}, {GAME_PAUSED, false, 3, 3},
-                 {GAME_PAUSED, false, 4, 4},  {GAME_RUNNING, true, 5, 5}};
+    } steps[] = {{GAME_RUNNING, false, false, 1, 1}, {GAME_RUNNING, false, false, 1, 1},
+                 {GAME_RUNNING, false, false, 1, 1}, {GAME_RUNNING, true, false, 2, 2},
+                 {GAME_RUNNING, false, false, 2, 2}, {GAME_RUNNING, true, true, 2, 2},
+                 {GAME_RUNNING, false, true, 2, 2},  {GAME_RUNNING, false, false, 3, 3},
+                 {GAME_RUNNING, false, true, 3, 3},  {GAME_RUNNING, false, false, 3, 3},
+                 {GAME_PAUSED, false, false, 4, 4},  {GAME_PAUSED, false, false, 5, 5},
+                 {GAME_RUNNING, true, false, 6, 6}};
     // The effects' generator steps once for every draw that updates the scene (the trace's
     // draw), never for a repeat: the hit sounds and sparks drawn from it must not turn out by
     // how often a frame was drawn.
@@ -279,7 +285,7 @@ TEST_F(frontEnd, ARepeatedDrawOfARunningFrameLeavesTheSceneAsItsFirstDrawDid) {
         GAME_STATE = step.state;
         if (step.nextFrame)
             gameClock.update(false);
-        theGateway.renderFrame();
+        theGateway.renderFrame(step.asItStands);
         EXPECT_EQ(drawContacts, step.contacts) << "draw " << i;
         EXPECT_EQ(oxCAnimator::getFrameCount(), step.animationFrames) << "draw " << i;
         EXPECT_EQ(effectRandom.getSeed(), seedAfter(step.contacts)) << "draw " << i;
@@ -289,7 +295,7 @@ TEST_F(frontEnd, ARepeatedDrawOfARunningFrameLeavesTheSceneAsItsFirstDrawDid) {
     GAME_STATE = GAME_RUNNING;
     oxCAnimator::setTime(0.0f, true);
     theGateway.renderFrame();
-    EXPECT_EQ(drawContacts, 6);
+    EXPECT_EQ(drawContacts, 7);
     EXPECT_EQ(oxCAnimator::getFrameCount(), 1);
     oxCNode::setCollisionCallback(before);
 }

@@ -1,17 +1,24 @@
 // The whole saved game's archive: what a game holds beside its objects (players, territories,
 // heroes, the computer players' names, panel values, the root's record) reads back into an
 // emptied game and writes the same bytes again; every cut of it fails; a load of a missing or
-// damaged save leaves the front end with its reason.
+// damaged save leaves the front end with its reason; the development key's quick save shows its
+// text over the scene, then writes the save.
 #include "gui/lobbysettings.h"
 #include "ingame/minimap.h"
+#include "oxrendercontext.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
 #include "players/player.h"
 #include "players/teams.h"
 #include "players/territory.h"
 #include "poArchive.h"
+#include "recordingcontext.h"
+#include "shell/fence.h"
+#include "shell/gametime.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/savegame.h"
+#include "shell/textstrings.h"
 #include "syspath.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/playertable.h"
@@ -180,6 +187,57 @@ TEST_F(savedGame, ALoadThatCannotBeReadSaysWhyAndStartsNothing) {
     EXPECT_FALSE(saveGame("nothing", nullptr));
     EXPECT_NE(std::string(saveGameError()).find("no running game"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "nothing.sjx"));
+}
+
+// The quick save draws the scene once more with the saving text (733) at its place over it and
+// presents that frame, then writes the save and its description under the quick save's name;
+// the clock then plays on from the game's time, not from the time the save took.
+TEST_F(savedGame, TheQuickSaveShowsItsTextOverTheSceneThenWritesTheSave) {
+    ASSERT_TRUE(sys::registerWritable("..\\savegames\\"));
+    ASSERT_TRUE(
+        reloadTextStrings((std::string(JX_SOURCE_DIR) + "/data/Symbols/jxstrings.h").c_str()));
+    const std::string saving = getString(kSavingText);
+    ASSERT_FALSE(saving.empty()) << "the shipped text table gives the saving text";
+    ASSERT_TRUE(theGateway.openscreen());
+    theGateway.loadFonts();
+    auto* context = dynamic_cast<oxtest::RecordingContext*>(renderContext);
+    ASSERT_NE(context, nullptr);
+    context->log().clear();
+    gameInProgress = true;
+    GAME_STATE = GAME_RUNNING;
+    ASSERT_FALSE(gameClock.isRebasePending());
+
+    EXPECT_TRUE(quickSave()) << saveGameError();
+
+    EXPECT_EQ(context->log().count("beginFrame"), 1u);
+    EXPECT_EQ(context->log().count("endFrame"), 1u);
+    const auto prints = context->log().all("print");
+    ASSERT_EQ(prints.size(), 1u);
+    EXPECT_EQ(prints[0]->args, "256,16," + saving);
+    EXPECT_EQ(context->log().count(fonts[kSavingTextFont], "print"), 1u);
+    EXPECT_TRUE(context->log().inOrder({"beginFrame", "print", "endFrame"}));
+    EXPECT_FALSE(modalScreenDrawing);
+    EXPECT_TRUE(gameClock.isRebasePending());
+    EXPECT_TRUE(saveGameExists(kQuickSaveName));
+    EXPECT_TRUE(std::filesystem::exists(home / "savegames" / "quicksave.snf"));
+    savegameInfoFile info;
+    ASSERT_TRUE(info.load(kQuickSaveName, false));
+    EXPECT_EQ(info.name, kQuickSaveName);
+    EXPECT_EQ(info.symbol3Value, campaignLevelIndex);
+
+    // Without a running game nothing is drawn or written.
+    std::filesystem::remove(home / "savegames" / "quicksave.sjx");
+    context->log().clear();
+    gameInProgress = false;
+    GAME_STATE = GAME_FRONTEND;
+    EXPECT_FALSE(quickSave());
+    EXPECT_EQ(context->log().count("beginFrame"), 0u);
+    EXPECT_FALSE(saveGameExists(kQuickSaveName));
+    theGateway.flushTextQueue();
+    fence::clear();
+    theGateway.releaseFonts();
+    theGateway.closeScreen();
+    theGateway.frameBegun = false;
 }
 
 } // namespace

@@ -4,8 +4,13 @@
 # and the same ones up to the middle, where the first run saves its game, ends it and loads the
 # save at once; the loaded game plays on to the last frame, with the checksums of the run never
 # saved: the loaded game's checksum before its first frame is the saved frame's, and every frame
-# after it is the other run's.
-# -D JX=<program> -D WORK=<folder> [-D FRAMES=<n>]
+# after it is the other run's. The first run also presses the development key S (STEPS) before
+# the middle: its quick save changes nothing of the game either. Then two new processes, each in
+# a user folder holding only one of the first run's saves, load the save at the middle and the
+# quick save (--load) and play on to the last frame: their checksums of the saved frame and of
+# every frame after it are the run never saved's too, so a save holds the game whole and nothing
+# of it stays behind in the process that saved it.
+# -D JX=<program> -D WORK=<folder> -D STEPS=<quick save's input steps> [-D FRAMES=<n>]
 # 30 frames: the sanitizers' build plays about one a second on a loaded machine, and the runs
 # with their start-ups (at the same time) stay near a minute.
 if(NOT FRAMES)
@@ -35,7 +40,8 @@ set(ARGS_missing --headless --level no-such-level.qlv)
 set(ARGS_a --headless --fixed-step --level User/demo02.qlv --frames ${FRAMES} --checksums)
 set(ARGS_b ${ARGS_a})
 math(EXPR SAVE_AT "${FRAMES} / 2")
-list(APPEND ARGS_a --save-at ${SAVE_AT} half --reload)
+list(APPEND ARGS_a --save-at ${SAVE_AT} half --reload --input ${STEPS})
+set(ENV_a JX_DEVELOPER=1)
 run_together(missing a b)
 if(NOT rc_missing EQUAL 1 OR NOT err_missing MATCHES "no level no-such-level.qlv"
    OR NOT err_missing MATCHES "demo02.qlv")
@@ -70,7 +76,8 @@ if(NOT out_a MATCHES "frame ${SAVE_AT} loaded world checksum [0-9a-f]+")
   message(FATAL_ERROR "jx run a did not load its save of frame ${SAVE_AT}:\n${err_a}")
 endif()
 string(REGEX MATCH "frame ${SAVE_AT} loaded world checksum ([0-9a-f]+)" loaded "${out_a}")
-if(NOT out_b MATCHES "frame ${SAVE_AT} world checksum ${CMAKE_MATCH_1}")
+set(saved_crc ${CMAKE_MATCH_1})
+if(NOT out_b MATCHES "frame ${SAVE_AT} world checksum ${saved_crc}")
   message(FATAL_ERROR "the loaded game (${loaded}) is not the saved one: compare ${WORK}/a.out and ${WORK}/b.out")
 endif()
 # The frames after the load: the loaded game plays on as the game never saved.
@@ -80,5 +87,47 @@ list(SUBLIST lines_b ${before} ${after} tail_b)
 if(NOT tail_a STREQUAL tail_b)
   message(FATAL_ERROR "the loaded game plays on otherwise than the game never saved: compare ${WORK}/a.out and ${WORK}/b.out")
 endif()
+
+# The saves loaded in processes of their own, each with only its own save's files.
+file(GLOB_RECURSE quick_files ${WORK}/a/savegames/quicksave.sjx ${WORK}/a/savegames/quicksave.snf)
+list(LENGTH quick_files quick_files)
+if(NOT quick_files EQUAL 2)
+  message(FATAL_ERROR "jx run a wrote no quick save with the key S:\n${err_a}")
+endif()
+foreach(save half quicksave)
+  file(COPY ${WORK}/a/savegames DESTINATION ${WORK}/${save}
+    FILES_MATCHING PATTERN "${save}.s*")
+  set(ARGS_${save} --headless --fixed-step --load ${save} --frames ${FRAMES} --checksums)
+endforeach()
+run_together(half quicksave)
+foreach(save half quicksave)
+  if(NOT rc_${save} EQUAL 0)
+    message(FATAL_ERROR "jx --load ${save} failed (${rc_${save}}):\n${err_${save}}")
+  endif()
+  if(NOT out_${save} MATCHES "frame ([0-9]+) loaded world checksum ([0-9a-f]+)\n")
+    message(FATAL_ERROR "jx --load ${save} did not load:\n${err_${save}}")
+  endif()
+  set(frame ${CMAKE_MATCH_1})
+  set(crc ${CMAKE_MATCH_2})
+  if(save STREQUAL "half" AND NOT frame EQUAL SAVE_AT)
+    message(FATAL_ERROR "jx --load half loaded frame ${frame}, not ${SAVE_AT}")
+  endif()
+  if(frame GREATER_EQUAL FRAMES OR NOT out_b MATCHES "frame ${frame} world checksum ${crc}\n")
+    message(FATAL_ERROR "the save ${save} loaded by a new process (frame ${frame}, ${crc}) is "
+      "not the game never saved at that frame: compare ${WORK}/${save}.out and ${WORK}/b.out")
+  endif()
+  string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_${save} "${out_${save}}")
+  math(EXPR from "${frame} + 1")
+  math(EXPR count "${FRAMES} - ${frame}")
+  list(SUBLIST lines_b ${from} ${count} expected)
+  if(NOT lines_${save} STREQUAL expected)
+    message(FATAL_ERROR "the save ${save} loaded by a new process plays on otherwise than the "
+      "game never saved: compare ${WORK}/${save}.out and ${WORK}/b.out")
+  endif()
+  set(loaded_${save} ${frame})
+endforeach()
+
 list(GET lines_a -1 last)
-message(STATUS "jx: two headless runs agree on every frame; one saved at frame ${SAVE_AT}, loaded its save and played on to frame ${FRAMES} (${last})")
+message(STATUS "jx: two headless runs agree on every frame; one saved at frame ${SAVE_AT}, "
+  "loaded its save and played on to frame ${FRAMES} (${last}), as did new processes that "
+  "loaded that save and the quick save of frame ${loaded_quicksave}")

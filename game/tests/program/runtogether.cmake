@@ -1,5 +1,6 @@
 # Runs one game per name at the same time (the runs take most of the test's time), each in a user
-# folder of its own with the arguments in ARGS_<name>; sets rc_, out_ and err_<name>. Each game
+# folder of its own with the arguments in ARGS_<name> (and the environment's NAME=VALUE words in
+# ENV_<name>, when set); sets rc_, out_ and err_<name>. Each game
 # runs under sh, which writes its output and exit status to files. RUN_TIMEOUT, when set before
 # the include, gives the seconds all of them may take (400 otherwise).
 if(NOT DEFINED RUN_TIMEOUT)
@@ -15,7 +16,7 @@ function(run_together)
     set(files "> '${WORK}/${name}.out' 2> '${WORK}/${name}.err'")
     list(APPEND commands COMMAND sh -c
       "\"$@\" ${files} && echo 0 > '${WORK}/${name}.rc' || echo $? > '${WORK}/${name}.rc'"
-      sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${JX} ${ARGS_${name}})
+      sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${ENV_${name}} ${JX} ${ARGS_${name}})
   endforeach()
   execute_process(${commands} TIMEOUT ${RUN_TIMEOUT})
   foreach(name ${ARGN})

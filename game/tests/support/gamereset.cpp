@@ -82,7 +82,7 @@ void resetGameRoot() {
     maxTechLevel = 7;
     mainWindow = nullptr;
     attributeOverlaySwitch = false;
-    gameInProgress = firstFramePending = restartRequest = resumeRequest = false;
+    gameInProgress = firstFramePending = restartRequest = resumeRequest = quickSaveRequest = false;
     pendingFrontEndDialog = pendingCommand = leaveRequest = 0;
     ceaseFire = 0;
     screenshotCount = screenshotNumber = 0;

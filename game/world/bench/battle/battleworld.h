@@ -455,6 +455,9 @@ class battle {
                 continue;
             }
             if (who == fighters::heavyTankClass || who == fighters::laserClass) {
+                // More of the class than the tuning lets a player have: the limit is the count.
+                if (owner->getTypeCount(type) >= owner->getMaxAvailable(type))
+                    owner->setTypeLimit(type, count);
                 commandObj* o = owner->makeObject(type, at, 0, 1, 0, 1);
                 if (!o || !o->node) {
                     ok = false;

@@ -1,0 +1,147 @@
+// The whole saved game of a skirmish at scale, on one core: the battle benchmark's generated level
+// (eight players at war, the first human, the seven others computer players) with 1,000 tanks of
+// the game's heavy tank class, all fighting. First the world's frame as the game runs it, as
+// frames a second beside the real-time rate of the 66 ms step (15.2 frames a second) and their
+// ratio; then the whole game written into an archive in memory (its size in bytes) and read back
+// into the emptied game, as a save and a load do (absolute). The computer players' managers are
+// not equipped here: the AI benchmark's aiBesideWorld times them beside the same world. The
+// process is pinned to the core it starts on. Run by hand from build/.
+#include "players/gameplayers.h"
+#include "poArchive.h"
+#include "shell/jx.h"
+#include "shell/savegame.h"
+#include "tests/support/levelrecords.h"
+#include "world/bench/battle/battleworld.h"
+#include "world/objecthandler.h"
+#include "world/objindex.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kUnits = 1000;
+
+// The process on one core, the one it runs on now; false when it cannot be pinned.
+bool pinToOneCore() {
+    static const bool pinned = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const int cpu = sched_getcpu();
+        CPU_SET(cpu < 0 ? 0 : cpu, &set);
+        return sched_setaffinity(0, sizeof set, &set) == 0;
+    }();
+    return pinned;
+}
+
+// The level with its units, settled; null (and why, as the benchmark's error) when it cannot be
+// made.
+std::unique_ptr<battleWorld::battle> makeSkirmish(benchmark::State& state) {
+    if (!pinToOneCore()) {
+        state.SkipWithError("the process could not be pinned to one core");
+        return nullptr;
+    }
+    std::string why;
+    const battleWorld::staged* stage = battleWorld::openStage(why);
+    if (!stage) {
+        state.SkipWithError(why.c_str());
+        return nullptr;
+    }
+    auto level = std::make_unique<battleWorld::battle>(*stage, kUnits,
+                                                       battleWorld::fighters::heavyTankClass);
+    if (!level->ok) {
+        state.SkipWithError("the level or its units could not be made");
+        return nullptr;
+    }
+    for (int i = 0; i < battleWorld::kSettlingFrames; ++i)
+        level->frame();
+    // The game's record names its level in the level list.
+    if (theJx.levels.count == 0)
+        jxtest::addLevel("battle.qlv");
+    campaignLevelIndex = 0;
+    return level;
+}
+
+std::vector<unsigned char> writeGame(bool& sound) {
+    poCArchive out;
+    out.openMemory();
+    theJx.serializeGame(out, false);
+    sound = out.close();
+    return out.getBytes();
+}
+
+// The frame's mean on the game thread's processor clock, as frames a second against the real-time
+// rate.
+void skirmishFrames(benchmark::State& state) {
+    const std::unique_ptr<battleWorld::battle> level = makeSkirmish(state);
+    if (!level)
+        return;
+    double total = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const double start = battleWorld::cpuOf(CLOCK_THREAD_CPUTIME_ID);
+        level->frame();
+        total += battleWorld::cpuOf(CLOCK_THREAD_CPUTIME_ID) - start;
+        ++frames;
+    }
+    const double perSecond = total > 0 ? double(frames) / total : 0.0;
+    state.counters["objects"] = double(obj_index_list::liveCount);
+    state.counters["frames/s"] = perSecond;
+    state.counters["real-time frames/s"] = battleWorld::kRealTimeRate;
+    state.counters["ratio"] = perSecond / battleWorld::kRealTimeRate;
+}
+BENCHMARK(skirmishFrames)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void saveSkirmish(benchmark::State& state) {
+    const std::unique_ptr<battleWorld::battle> level = makeSkirmish(state);
+    if (!level)
+        return;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bool sound = false;
+        bytes = writeGame(sound).size();
+        if (!sound) {
+            state.SkipWithError("the game could not be written");
+            break;
+        }
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(saveSkirmish)->Unit(benchmark::kMillisecond);
+
+// Each load empties the game as loading a save does, then reads the save over it; the loaded game
+// is the next load's to empty.
+void loadSkirmish(benchmark::State& state) {
+    const std::unique_ptr<battleWorld::battle> level = makeSkirmish(state);
+    if (!level)
+        return;
+    bool sound = false;
+    const std::vector<unsigned char> bytes = writeGame(sound);
+    if (!sound) {
+        state.SkipWithError("the game could not be written");
+        return;
+    }
+    const auto objects = obj_index_list::liveCount;
+    for (auto _ : state) {
+        clearBeforeLoad();
+        poCArchive in;
+        in.openMemory(bytes.data(), bytes.size());
+        theJx.serializeGame(in, true);
+        if (!in.close()) {
+            state.SkipWithError(in.getError());
+            break;
+        }
+    }
+    if (obj_index_list::liveCount != objects)
+        state.SkipWithError("the loaded game has another number of objects");
+    state.counters["bytes"] = double(bytes.size());
+    state.counters["objects"] = double(obj_index_list::liveCount);
+}
+BENCHMARK(loadSkirmish)->Unit(benchmark::kMillisecond);
+
+} // namespace
