@@ -512,14 +512,7 @@ std::string fault(const char* pictureCopy) {
         !why.empty())
         return why;
     // The lightning's copy beside the route's: <name>_lightning<extension>.
-    std::string copy = pictureCopy ? pictureCopy : "";
-    if (pictureCopy) {
-        const size_t dot = copy.rfind('.');
-        copy.insert(dot == std::string::npos || copy.find('/', dot) != std::string::npos
-                        ? copy.size()
-                        : dot,
-                    "_lightning");
-    }
+    const std::string copy = pictureCopy ? sceneKit::copyName(pictureCopy, "_lightning") : "";
     return sceneKit::pictureFault(scene.lightningFile, pictureCopy ? copy.c_str() : nullptr,
                                   kLightningPicture, kPictureTolerance,
                                   "the weather centre's lightning");

@@ -1,9 +1,11 @@
 // The runner's factory scene: a test factory right-clicked with the pointer, its command panel
 // opened and a unit's entry clicked there, the order carried out, the unit made at a door,
 // leaving by it for the rally point and standing there; a picture of the open panel with its
-// count and tool tip against the golden image.
+// count and tool tip, and one of the factory selected with its rally beam, against the golden
+// images.
 #include "factoryscene.h"
 
+#include "buildings/effectcleanup.h"
 #include "buildings/nodeutil.h"
 #include "catalogue/objinfo.h"
 #include "ingame/userinterface.h"
@@ -46,7 +48,7 @@ constexpr const char* kUnitTypeName = "Psycho";
 // nodes); the unit leaves by one of them, as the gameplay generator chooses.
 constexpr const char* kDoors[] = {"d_doora*", "d_doorb*"};
 // The middle of the map, away from every base: the doors face +z, onto level ground, where the
-// rally point lies.
+// rally point lies (on the ground there, as the player's pointer picks it).
 const objpos kSite(63.5f, 0.0f, 68.5f);
 const objpos kRallyPoint(66.5f, 0.0f, 76.5f);
 constexpr float kUnitSpeed = 4.0f;
@@ -66,7 +68,20 @@ constexpr int32_t kPointAtEntry = 10;
 constexpr int32_t kLeftDown = 12;
 constexpr int32_t kLeftUp = 14;
 constexpr int32_t kPanelPicture = 34;
+// Then the view turns to the middle between the factory and its rally point (the first view
+// shows the factory at the frame's top edge and the rally point above it), the player selects
+// the factory and moves the pointer off the panel onto the ground beside it, where it hovers
+// nothing: the factory shows its rally beam; a picture of it, and the selection is given back.
+constexpr int32_t kTurnToBeam = 35;
+constexpr int32_t kSelectFactory = 36;
+constexpr int32_t kBeamPicture = 39;
+constexpr int32_t kDeselectFactory = 41;
+// The pointer's ground point, beside the factory on the far side from the rally point.
+const objpos kPointerRest(69.5f, 0.0f, 64.5f);
+// How far the beam's ends may lie from the factory's centre and from the rally point.
+constexpr float kBeamReach = 0.01f;
 constexpr const char* kPictureName = "factory_panel";
+constexpr const char* kBeamPictureName = "factory_rally_beam";
 constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
 
 // What the scene saw, step by step.
@@ -82,6 +97,11 @@ struct Steps {
     int32_t routeFrame = -1;
     int32_t arrivedFrame = -1;
     bool factoryIdleAfter = false;
+    // At the beam's picture: the factory selected, the beam shown, and where its ends lay.
+    bool selectedForBeam = false;
+    bool beamShown = false;
+    objpos beamFrom, beamTo, centre;
+    float rallyGround = 0.0f;
 };
 
 struct Scene {
@@ -94,6 +114,7 @@ struct Scene {
     // Where the unit's entry lies on the panel (frame pixels).
     int32_t entryX = -1, entryY = -1;
     std::string pictureFile;
+    std::string beamFile;
     sceneKit::Loans loans;
     Steps steps;
     std::string setupFault = "the scene was never made";
@@ -154,9 +175,19 @@ void make() {
     // the panel's click.
     commandObj::deselectAll();
     scene.factory->add_select(-1);
-    building::setRallyPointForSelection(kRallyPoint);
+    const objpos rally(kRallyPoint.x, the3dEngine->getGroundHeight(kRallyPoint.x, kRallyPoint.z),
+                       kRallyPoint.z);
+    building::setRallyPointForSelection(rally);
     commandObj::deselectAll();
-    sceneKit::note("the rally point is sent: " + place(kRallyPoint));
+    sceneKit::note("the rally point is sent: " + place(rally) + " at height " +
+                   std::to_string(rally.y));
+}
+
+// The player's camera turns at once to look at the place from its greatest distance, and stays.
+void lookFrom(const objpos& place) {
+    sceneKit::lookAt(place, 0.0f, 0.0f, camera::kMaxDistance);
+    if (camera* view = the3dEngine->cameraList ? the3dEngine->cameraList->getCamera() : nullptr)
+        view->setTargetPoint(view->getLookAtNode()->getTranslation());
 }
 
 // The intro flight is ended as the band scene ends it; once the camera is the player's again,
@@ -166,25 +197,50 @@ void turnView() {
         the3dEngine->movie->setMode(oxANIMATOR_FINISHED);
     if (scene.viewFrame >= 0 || isCameraScripted())
         return;
-    sceneKit::lookAt(kSite, 0.0f, 0.0f, camera::kMaxDistance);
-    if (camera* view = the3dEngine->cameraList ? the3dEngine->cameraList->getCamera() : nullptr)
-        view->setTargetPoint(view->getLookAtNode()->getTranslation());
+    lookFrom(kSite);
     scene.viewFrame = gameClock.getFrameCount();
     sceneKit::note("the view turns to the factory");
 }
 
-// Where the factory shows on the frame; false off screen.
-bool factoryOnScreen(int32_t& x, int32_t& y) {
+// Where the point shows on the frame; false off screen.
+bool onScreen(const oxCVector3d& at, int32_t& x, int32_t& y) {
     oxCCamera* camera =
         the3dEngine && the3dEngine->scene ? the3dEngine->scene->getCamera() : nullptr;
     int sx = 0, sy = 0;
     if (!camera || !the3dEngine->viewport3d ||
-        !camera->worldToScreen(the3dEngine->viewport3d,
-                               oxCVector3d(kSite.x, scene.factory->position.y, kSite.z), sx, sy))
+        !camera->worldToScreen(the3dEngine->viewport3d, at, sx, sy))
         return false;
     x = sx;
     y = sy;
     return true;
+}
+
+// Where the factory shows on the frame; false off screen.
+bool factoryOnScreen(int32_t& x, int32_t& y) {
+    return onScreen(oxCVector3d(kSite.x, scene.factory->position.y, kSite.z), x, y);
+}
+
+// The rally beam as the frame shows it: whether it is shown, and the world points its ray runs
+// between (two units along its z from its origin).
+void noteBeam() {
+    Steps& s = scene.steps;
+    s.selectedForBeam = scene.factory->isSelected();
+    s.centre = scene.factory->getGlobalCentre();
+    s.rallyGround = the3dEngine->getGroundHeight(kRallyPoint.x, kRallyPoint.z);
+    oxCNode* beam = rallyLineNode();
+    s.beamShown = beam && !beam->getOption(OX_NODE_HIDDEN);
+    if (!beam)
+        return;
+    oxCVector3d from, to;
+    const oxCMatrix4d& world = beam->getGlobalMatrix();
+    world.transform(oxCVector3d(0.0f, 0.0f, 0.0f), from);
+    world.transform(oxCVector3d(0.0f, 0.0f, 2.0f), to);
+    s.beamFrom = objpos(from.x, from.y, from.z);
+    s.beamTo = objpos(to.x, to.y, to.z);
+    sceneKit::note(std::string("the beam's picture is asked for: the factory ") +
+                   (s.selectedForBeam ? "selected" : "not selected") + ", the beam " +
+                   (s.beamShown ? "shown" : "hidden") + " from " + place(s.beamFrom) + " to " +
+                   place(s.beamTo));
 }
 
 // The node picking's part until the render does it: the factory at its place on the frame.
@@ -251,6 +307,31 @@ void click(int32_t f) {
         if (scene.steps.panelOpened)
             scene.pictureFile = sceneKit::askForPicture();
         break;
+    case kTurnToBeam:
+        lookFrom(objpos((kSite.x + kRallyPoint.x) * 0.5f, 0.0f, (kSite.z + kRallyPoint.z) * 0.5f));
+        sceneKit::note("the view turns to the factory and its rally point");
+        break;
+    case kSelectFactory: {
+        const objpos rest(kPointerRest.x,
+                          the3dEngine->getGroundHeight(kPointerRest.x, kPointerRest.z),
+                          kPointerRest.z);
+        if (!onScreen(oxCVector3d(rest.x, rest.y, rest.z), x, y)) {
+            scene.setupFault = "the pointer's resting point is off screen";
+            return;
+        }
+        winPushMouseMove(mainWindow, x, y);
+        scene.factory->add_select(-1);
+        sceneKit::note("the factory is selected, the pointer rests at " + std::to_string(x) + " " +
+                       std::to_string(y));
+        break;
+    }
+    case kBeamPicture:
+        noteBeam();
+        scene.beamFile = sceneKit::askForPicture();
+        break;
+    case kDeselectFactory:
+        commandObj::deselectAll();
+        break;
     default:
         break;
     }
@@ -275,7 +356,7 @@ void watch() {
         sceneKit::note("the factory's rally point is " + place(f.rallyPoint));
     }
     turnView();
-    if (scene.viewFrame >= 0 && frame - scene.viewFrame <= kPanelPicture)
+    if (scene.viewFrame >= 0 && frame - scene.viewFrame <= kDeselectFactory)
         click(frame - scene.viewFrame);
     if (s.buildStartedFrame < 0 && f.state == GS_MANUFACTURE && f.jobType == scene.unitType) {
         s.buildStartedFrame = frame;
@@ -338,6 +419,19 @@ std::string stepsFault() {
         return "the unit did not stand after arriving";
     if (!s.factoryIdleAfter)
         return "the factory did not go back to work with an empty queue";
+    if (!s.selectedForBeam)
+        return "the factory was not selected for the beam's picture";
+    if (!s.beamShown)
+        return "the selected factory showed no rally beam";
+    if (distanceXZ(s.beamFrom, s.centre) > kBeamReach ||
+        std::fabs(s.beamFrom.y - s.centre.y) > kBeamReach)
+        return "the rally beam starts at " + place(s.beamFrom) + ", not at the factory's centre " +
+               place(s.centre);
+    if (distanceXZ(s.beamTo, kRallyPoint) > kBeamReach ||
+        std::fabs(s.beamTo.y - s.rallyGround) > kBeamReach)
+        return "the rally beam ends at " + place(s.beamTo) + " at height " +
+               std::to_string(s.beamTo.y) + ", not at the rally point on the ground at height " +
+               std::to_string(s.rallyGround);
     return "";
 }
 
@@ -380,9 +474,13 @@ std::string fault(const char* pictureCopy) {
         return "the picture of the panel was not asked for";
     if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
         return why;
-    const std::string why =
-        sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
-    return why.empty() ? "" : "the factory's panel: " + why;
+    if (const std::string why =
+            sceneKit::matchGolden(picture, pictureCopy, kPictureName, kPictureTolerance);
+        !why.empty())
+        return "the factory's panel: " + why;
+    const std::string copy = pictureCopy ? sceneKit::copyName(pictureCopy, "_rally_beam") : "";
+    return sceneKit::pictureFault(scene.beamFile, pictureCopy ? copy.c_str() : nullptr,
+                                  kBeamPictureName, kPictureTolerance, "the factory's rally beam");
 }
 
 } // namespace factoryScene

@@ -3,7 +3,8 @@
 // panel, and clicks a unit's entry there; the order is carried out, the unit is made at one of
 // the factory's doors, leaves by it and drives to the rally point, where it stands. Every step
 // is noted in the record; a run that misses one fails. A picture of the open panel (the entry
-// hovered with its count and tool tip) is compared with its golden image.
+// hovered with its count and tool tip), and one of the factory selected with its rally beam
+// running to the rally point, are compared with their golden images.
 #pragma once
 
 #include "scenekit.h"
@@ -23,8 +24,8 @@ void play();
 // saw is kept for fault.
 void end();
 
-// Empty when every step was seen in order and the panel's picture matches, else the first
-// fault.
+// Empty when every step was seen in order and the pictures of the panel and of the selected
+// factory's rally beam match, else the first fault.
 std::string fault(const char* pictureCopy);
 
 } // namespace factoryScene

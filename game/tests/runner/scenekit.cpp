@@ -245,6 +245,15 @@ void deleteLive(const std::vector<int32_t>& handles) {
         deleteLive(handle);
 }
 
+std::string copyName(const std::string& copy, const char* suffix) {
+    std::string name = copy;
+    const size_t dot = name.rfind('.');
+    name.insert(dot == std::string::npos || name.find('/', dot) != std::string::npos ? name.size()
+                                                                                     : dot,
+                suffix);
+    return name;
+}
+
 std::string sceneFault(const std::string& stepsFault, const std::string& file, const char* copy,
                        const char* name, dx8golden::Tolerance tolerance, const std::string& what) {
     if (!stepsFault.empty())

@@ -164,6 +164,9 @@ void deleteLive(int32_t handle);
 // them).
 void deleteLive(const std::vector<int32_t>& handles);
 
+// The name of a second picture's copy beside the first's: <copy's stem><suffix><extension>.
+std::string copyName(const std::string& copy, const char* suffix);
+
 // The verdict of a scene played alone once the level ended: the fault its steps left when it
 // ended, else its picture's (pictureFault).
 std::string sceneFault(const std::string& stepsFault, const std::string& file, const char* copy,
