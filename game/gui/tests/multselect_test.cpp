@@ -206,6 +206,40 @@ TEST_F(sessionList, HostMakesASessionOfTwoOnTheFirstMapAndOpensTheLobby) {
     EXPECT_TRUE(theObjectDialog.isActive(multselect::kLobby));
 }
 
+// A machine that joins the session made by Host is listed on the host as a human player under
+// the name it joined with (what the lobby's slots show), also when both players kept the same
+// name.
+TEST_F(sessionList, TheHostListsAMachineThatJoinsItsSession) {
+    addLevel(2, "Pair");
+    struct names {
+        const char* host;
+        const char* joiner;
+    };
+    for (const names& c : {names{"Hoster", "Guest"}, names{"ndemo", "ndemo"}}) {
+        SCOPED_TRACE(std::string(c.host) + " and " + c.joiner);
+        std::strcpy(multPlayerName, c.host);
+        multselect* screen = open();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(release(*screen, multselect::kHostButton), jxcMenu::kClose);
+        netCSystem& net = networkSystem();
+        ASSERT_TRUE(net.amIHost());
+        ASSERT_TRUE(jxtest::joinLoopbackSessionWithin(hostNet, c.joiner, 10));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (net.getNumPlayers() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(net.getNumPlayers(), 2);
+        EXPECT_EQ(net.getNumHumanPlayers(), 2);
+        EXPECT_STREQ(net.getPlayer(0)->getName(), c.host);
+        EXPECT_STREQ(net.getPlayer(1)->getName(), c.joiner);
+        EXPECT_EQ(net.getPlayer(1)->getId(), hostNet.getMyId());
+        // Both machines are left, so that the next case hosts anew.
+        theObjectDialog.closeAll();
+        hostNet.destroy();
+        net.destroy();
+        ASSERT_TRUE(chooseTcp(net));
+    }
+}
+
 TEST_F(sessionList, AHostThatCannotBeMadeKeepsTheScreen) {
     multselect* screen = open();
     ASSERT_NE(screen, nullptr);
