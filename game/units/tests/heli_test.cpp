@@ -1,8 +1,10 @@
 // The helicopter base on the attack helicopter: the altitude and tilt model against a step model
 // of our own with fixed frame times (water, the clearance floor, rising terrain, the slider, the
-// tilt's clamps), the height queries at their thresholds, stun on the ground only, the land and
-// take-off order, the reload's route end, and the attack helicopter's salvo order.
+// tilt's clamps), the downdraft (left out when it cannot be made), the height queries at their
+// thresholds, stun on the ground only, the land and take-off order, the reload's route end, and
+// the attack helicopter's salvo order.
 #include "buildings/nodeutil.h"
+#include "buildings/trails.h"
 #include "units/attaheli.h"
 #include "units/htank.h"
 #include "units/tests/unitworld.h"
@@ -13,6 +15,7 @@
 #include "world/shot.h"
 #include "world/turret.h"
 
+#include "oxforce.h"
 #include "oxmap.h"
 #include "oxslider.h"
 
@@ -295,6 +298,34 @@ TEST_F(helicopters, RisingTerrainLowersTheAltitudeByTheRiseInThatTick) {
     for (int tick = 0; tick < 600; ++tick)
         h->updateAltitude();
     EXPECT_NEAR(h->altitude, h->cruiseHeight, 0.01f);
+}
+
+TEST_F(helicopters, ItsDowndraftHangsUnderTheSliderAndOneThatCannotBeMadeIsLeftOut) {
+    terrain([](int, int) { return 0.0f; });
+    for (bool made : {true, false}) {
+        SCOPED_TRACE(made ? "the force can be made" : "its model failed");
+        effectEntry force(engine, heli::kDowndraftModel, made, "force");
+        addAirUnitForces();
+        attaheli* h = copter(objpos(20, 0, 20));
+        ASSERT_NE(h, nullptr);
+        std::vector<oxCForce*> forces;
+        for (oxCNode* n = h->getNode()->getFirstChild(); n; n = n->getNext())
+            if (n->getNodeType() == OX_NODE_TYPE_FORCE)
+                forces.push_back(static_cast<oxCForce*>(n));
+        ASSERT_EQ(forces.size(), made ? 1u : 0u);
+        if (made) {
+            EXPECT_FLOAT_EQ(forces[0]->getStrength(), 2.0f);
+            EXPECT_FLOAT_EQ(forces[0]->getRange(), 8.0f);
+        }
+        // Either way it takes off to its cruise height.
+        h->landed = false;
+        for (int tick = 0; tick < 600; ++tick)
+            h->updateAltitude();
+        EXPECT_NEAR(h->getNode()->getTranslation().y, h->cruiseHeight, 0.01f);
+        EXPECT_TRUE(h->isAtCruiseHeight());
+        removeAirUnitForces();
+        theObjectHandler->deleteObject(h);
+    }
 }
 
 TEST_F(helicopters, TheHeightQueriesChangeAtTheirThresholds) {

@@ -1,7 +1,9 @@
 // The guided missile: its five-waypoint path from the launcher to 4 above the target with the
 // start delay drawn from the gameplay generator, the ring of ten sub-munitions of its burst
 // (from +z every 36 degrees at radii the generator draws), no sub-munitions when shot down, its
-// end at the path's end, and its place on the path kept across a save.
+// end at the path's end, and its place on the path kept across a save; left out or refused: the
+// burst's effect that cannot be made, a missile without a model, a path at a speed of zero or
+// less, a load of a phase or flight time that cannot be.
 #include "catalogue/objinfo.h"
 #include "units/htank.h"
 #include "units/sambullet.h"
@@ -12,6 +14,9 @@
 #include "oxpath.h"
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 
 #include "oxlockstep.h"
 
@@ -171,6 +176,62 @@ TEST_F(missiles, AMissileThatIsNoLargeMissileFliesItsStraightPhasesAndEnds) {
                                             samBullet::kExpire}));
 }
 
+TEST_F(missiles, ItsBurstDropsItsRingWhetherOrNotItsEffectCanBeMade) {
+    for (bool made : {true, false}) {
+        SCOPED_TRACE(made ? "the effect can be made" : "its model failed");
+        effectEntry effect(engine, samBullet::kBurstEffect, made);
+        samBullet* m = launch(objpos(10, 1, 10), objpos(30, 0, 22));
+        ASSERT_NE(m, nullptr);
+        const size_t before = liveShots(samBullet::kRecordType).size();
+        theObjectHandler->deleteObject(m);
+        EXPECT_EQ(missilesInFlight(), 0);
+        EXPECT_EQ(liveShots(samBullet::kRecordType).size(), before + 10);
+    }
+}
+
+TEST_F(missiles, AMissileWithoutAModelBuildsNoPathAndStillEnds) {
+    // No model for its slot and no scene for a stand-in: the missile has no node.
+    const int32_t savedId = engine->modelIds[266];
+    oxCScene* savedScene = engine->scene;
+    engine->modelIds[266] = -1;
+    engine->scene = nullptr;
+    samBullet* m = launch(objpos(10, 1, 10), objpos(30, 0, 22));
+    engine->scene = savedScene;
+    engine->modelIds[266] = savedId;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getNode(), nullptr);
+    // No path was built: the missile is still at its first phase.
+    EXPECT_EQ(m->phase, samBullet::kClimb);
+    for (int i = 0; i < 3000 && missilesInFlight() > 0; ++i)
+        frame();
+    EXPECT_EQ(missilesInFlight(), 0);
+}
+
+TEST_F(missiles, APathAtASpeedOfZeroOrLessOrNoNumberTakesNoTimeNotAnEndlessOne) {
+    objectInfo* r = objectInfoTable[samBullet::kRecordType];
+    const float shipped = r->getMovementSpeed(0);
+    const struct {
+        const char* what;
+        float speed;
+    } cases[] = {{"zero", 0.0f},
+                 {"negative", -3.0f},
+                 {"no number", std::numeric_limits<float>::quiet_NaN()},
+                 // The path's length over it is no finite number.
+                 {"the smallest above zero", std::numeric_limits<float>::denorm_min()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        r->setMovementSpeed(c.speed, 0);
+        samBullet* m = launch(objpos(10, 1, 10), objpos(30, 0, 22));
+        r->setMovementSpeed(shipped, 0);
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(m->getNode(), nullptr);
+        auto* run = dynamic_cast<oxCPath*>(m->getNode()->getParent());
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->getDuration(), 0.0f);
+        theObjectHandler->deleteObject(m);
+    }
+}
+
 class missileArchive : public archiveWorld {};
 
 TEST_F(missileArchive, AMissileSavedInFlightKeepsItsPlaceOnItsPath) {
@@ -203,6 +264,43 @@ TEST_F(missileArchive, AMissileSavedInFlightKeepsItsPlaceOnItsPath) {
     }
     EXPECT_EQ(back->phase, m->phase);
     EXPECT_EQ(back->lockedTarget, m->lockedTarget);
+}
+
+TEST_F(missileArchive, ALoadRefusesAPhaseOutside0To3AndAFlightTimeThatIsNoNumber) {
+    const struct {
+        const char* what;
+        std::function<void(samBullet*)> spoil;
+        const char* error;
+    } cases[] = {
+        {"a phase of -1", [](samBullet* m) { m->phase = -1; }, "phase -1 outside 0..3"},
+        {"a phase of 4", [](samBullet* m) { m->phase = 4; }, "phase 4 outside 0..3"},
+        {"a flight time no number",
+         [](samBullet* m) { m->flightTime = std::numeric_limits<float>::quiet_NaN(); },
+         "flight time"},
+        {"an endless flight time",
+         [](samBullet* m) { m->flightTime = std::numeric_limits<float>::infinity(); },
+         "flight time"},
+    };
+    htank* shooter = make<htank>(red, 10, objpos(10, 1, 10));
+    ASSERT_NE(shooter, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Made without its path, so that the flight time saved is the one set here.
+        auto* m = new samBullet(shooter, 0);
+        c.spoil(m);
+        const std::vector<unsigned char> bytes = save(m, {neutral, red, blue, green});
+        std::string error;
+        EXPECT_EQ(load(bytes, &error), nullptr);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        // Unspoilt, the same missile loads.
+        m->phase = samBullet::kCruise;
+        m->flightTime = 0.25f;
+        auto* back = dynamic_cast<samBullet*>(load(save(m, {neutral, red, blue, green})));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->phase, samBullet::kCruise);
+        EXPECT_FLOAT_EQ(back->flightTime, 0.25f);
+        delete m;
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The planes: the strike path's fifteen waypoints against the table turned by the ground line's
 // angle, the fighter's one bomb at the first tick in range, its shot at the farthest enemy
 // aircraft strictly within the height window, the stealth bomber's scattered load against a model
-// of the gameplay generator, the marker for the local player only, the end of the run, and the
-// fighter bomb's infection of enemy buildings.
+// of the gameplay generator, the marker for the local player only (and a run without it when its
+// model cannot be made), the end of the run, and the fighter bomb's infection of enemy buildings.
 #include "catalogue/objinfo.h"
 #include "units/attaheli.h"
 #include "units/fighter.h"
@@ -252,6 +252,46 @@ TEST_F(planes, OnlyTheLocalPlayersPlaneShowsTheTargetMarker) {
             EXPECT_NEAR(plane->targetMarker->getTranslation().y, 2.0f, 1e-4f);
         }
         theObjectHandler->deleteObject(plane);
+    }
+}
+
+TEST_F(planes, APlaneWhoseMarkerCannotBeMadeFliesItsStrikeWithoutIt) {
+    const struct {
+        const char* what;
+        int type;
+        int marker;
+    } cases[] = {{"fighter", fighter::kType, fighter::kTargetMarker},
+                 {"stealth bomber", stealth::kType, stealth::kTargetMarker}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The marker's model refused by the database, as a file that failed to load.
+        const int32_t savedId = engine->modelIds[c.marker];
+        engine->modelIds[c.marker] = -1;
+        auto* plane = dynamic_cast<strikePlane*>(make(red, c.type, objpos(5, 0, 5)));
+        ASSERT_NE(plane, nullptr);
+        attack(plane, objpos(40, 0, 40));
+        const size_t before = shotsOf(0).size();
+        bool everMarked = false;
+        for (int i = 0; i < 2000 && !plane->bombDropped; ++i) {
+            frame();
+            everMarked = everMarked || plane->targetMarker != nullptr;
+        }
+        EXPECT_FALSE(everMarked);
+        EXPECT_TRUE(plane->bombDropped);
+        EXPECT_GT(shotsOf(0).size(), before);
+        // And the run goes on to the path's end.
+        bool gone = false;
+        for (int i = 0; i < 4000 && !gone; ++i) {
+            frame();
+            gone = true;
+            for (jxCObjectHandler::entry* e = theObjectHandler->first();
+                 e != theObjectHandler->end(); e = e->next)
+                gone = gone && e->object != plane;
+        }
+        EXPECT_TRUE(gone);
+        engine->modelIds[c.marker] = savedId;
+        if (!gone)
+            theObjectHandler->deleteObject(plane);
     }
 }
 

@@ -8,6 +8,7 @@
 // all made by the test factory; on the shipped tuning values.
 #pragma once
 
+#include "buildings/effectmodels.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/options.h"
 #include "oxfile.h"
@@ -301,6 +302,43 @@ class archiveWorld : public unitWorld {
     }
     std::vector<player*> readPlayers, lastRead;
     std::vector<game_object*> loaded;
+};
+
+// One key's entry of the effect-model table for the length of a test: its model loaded from a
+// node of the kind ("group", "force") the test writes, or, made false, the entry of a file that
+// failed to load; the entry as it was comes back when this goes.
+class effectEntry {
+  public:
+    effectEntry(C3dEngine* engine, int key, bool made, const char* kind = "group") {
+        effectModelEntry* t = effectModelTable();
+        for (int i = 0; i < kEffectModelEntries && !entry; ++i)
+            if (t[i].key == key)
+                entry = &t[i];
+        EXPECT_NE(entry, nullptr) << key;
+        if (!entry)
+            return;
+        saved = entry->modelIndex;
+        entry->modelIndex = -1;
+        if (made) {
+            const std::string root = "effect" + std::to_string(key);
+            oxtest::writeBytes(root + ".oxs", std::string("scene ( )\n") + kind +
+                                                  " ( node ( name(\"" + root +
+                                                  "\") parent(\"scene\") ) )\n");
+            entry->modelIndex =
+                int32_t(engine->database.addModel(oxCName((root + ".oxs").c_str())));
+            EXPECT_GT(entry->modelIndex, 0) << root;
+        }
+    }
+    ~effectEntry() {
+        if (entry)
+            entry->modelIndex = saved;
+    }
+    effectEntry(const effectEntry&) = delete;
+    effectEntry& operator=(const effectEntry&) = delete;
+
+  private:
+    effectModelEntry* entry = nullptr;
+    int32_t saved = 0;
 };
 
 // A sea for the ships: the engine's map, flat, all water at kWaterUnits (height units), and
