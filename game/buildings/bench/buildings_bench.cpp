@@ -29,7 +29,6 @@
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/support/player3d.h"
 #include "tests/support/stagedeffects.h"
 #include "tests/support/testsob.h"
 #include "world/apath.h"
@@ -68,16 +67,12 @@ struct field {
         theObjectHandler = new jxCObjectHandler();
         neutral = cJxGamePlayers::addPlayer(0, 0, 8);
         owner = cJxGamePlayers::addPlayer(1, 0, 2);
-        // The tests' factory keeps what no live-object list owns.
-        for (player* p : {neutral, owner})
-            jxtest::giveTestFactory(*p);
         cJxGamePlayers::setLocalPlayer(owner->getPlayerNumber());
     }
     ~field() {
         attributeMap::live = false;
         delete theObjectHandler;
         theObjectHandler = nullptr;
-        jxtest::deleteMadeObjects();
         for (player* p : {owner, neutral}) {
             cJxGamePlayers::removePlayer(p);
             delete p;

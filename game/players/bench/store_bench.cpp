@@ -3,7 +3,6 @@
 // build/; figures are CPU time per query.
 #include "players/player.h"
 #include "players/player3d.h"
-#include "tests/support/player3d.h"
 #include "world/comandob.h"
 
 #include <benchmark/benchmark.h>
@@ -19,16 +18,17 @@ namespace {
 struct World {
     std::unique_ptr<player> owner{createPlayerOfKind(1, 1, nullptr, 0)};
     std::vector<commandObj*> all;
+    // What the player's factory made: there is no live-object list to own it.
+    std::vector<std::unique_ptr<commandObj>> kept;
 
     World() {
-        // The tests' factory keeps what it makes (there is no live-object list).
-        jxtest::giveTestFactory(*owner);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> coordinate(0.0f, 2048.0f);
         for (int32_t type = 1; type <= 31; ++type)
             for (int i = 0; i < player::kStoreSlots; ++i) {
                 commandObj* o = owner->getImplementation()->makeLaser(
                     objpos(coordinate(random), 0, coordinate(random)), owner.get());
+                kept.emplace_back(o);
                 owner->changeTypeCount(o->objType, -1);
                 o->objType = type;
                 owner->changeTypeCount(type, 1);
@@ -36,7 +36,8 @@ struct World {
                 all.push_back(o);
             }
     }
-    ~World() { jxtest::deleteMadeObjects(); }
+    // The objects go while their owner is there.
+    ~World() { kept.clear(); }
 };
 
 World& world() {

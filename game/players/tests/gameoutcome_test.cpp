@@ -9,6 +9,7 @@
 #include "players/gameresults.h"
 #include "players/heroes.h"
 #include "players/player.h"
+#include "players/tests/refusingfactory.h"
 #include "players/zones.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
@@ -278,10 +279,10 @@ TEST_F(heroPlacement, OnlyAHeroGameOutsideTheCampaignWithHeroZonesPlacesHeroes) 
 }
 
 TEST_F(heroPlacement, AHeroThatCannotBeMadeLeavesItsEntryAlone) {
-    jxtest::factorySettings().refuse = true;
+    const jxtest::refusingFactory& factory = jxtest::refuseMakes(*playerAt(1));
     zones({{"mphero1", 1, 2}});
     cJxGamePlayers::placeHeroes();
-    EXPECT_EQ(jxtest::journalOf("player3D::makePsycho 2").size(), 1u);
+    EXPECT_EQ(factory.asked, std::vector<int32_t>{2});
     EXPECT_EQ(heroInfo::get(0)->objectHandle, 0);
     EXPECT_EQ(playerAt(1)->getPendingObjects(), 1);
 }

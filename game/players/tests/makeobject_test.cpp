@@ -12,11 +12,12 @@
 #include "ingame/inventory.h"
 #include "players/heroes.h"
 #include "players/player3d.h"
+#include "players/tests/refusingfactory.h"
 #include "shell/textstrings.h"
 #include "tests/support/journal.h"
-#include "tests/support/player3d.h"
 #include "tests/support/testsob.h"
 #include "world/comandob.h"
+#include "world/objecthandler.h"
 #include "world/objectmap.h"
 #include "world/sob.h"
 
@@ -43,13 +44,13 @@ class makeObject : public testing::Test {
         neutral.reset(createPlayerOfKind(0, 0, nullptr, 8));
         human.reset(createPlayerOfKind(1, 1, nullptr, 0));
         computer.reset(createPlayerOfKind(2, 2, nullptr, 1));
-        // Their makes go through the tests' factory, which journals them.
-        for (player* p : {neutral.get(), human.get(), computer.get()})
-            jxtest::giveTestFactory(*p);
+        // What the players' factories make joins this live-object list, which deletes it.
+        theObjectHandler = &list;
         jxtest::clearJournal();
     }
     void TearDown() override {
-        jxtest::deleteMadeObjects();
+        list.deleteAll();
+        theObjectHandler = nullptr;
         delete theObjectMap;
         theObjectMap = nullptr;
         theObjectDialog.menus[objectDialog::kMessageLog] = nullptr;
@@ -58,7 +59,14 @@ class makeObject : public testing::Test {
     commandObj* place(player& p, int32_t type, const objpos& at) {
         return p.makeObject(type, at, 0, 1, 1, 1);
     }
-    static std::vector<std::string> makes() { return jxtest::journalOf("player3D::make"); }
+    // The live-object list, in the order the objects were made.
+    std::vector<game_object*> made() {
+        std::vector<game_object*> objects;
+        for (auto* e = list.first(); e != list.end(); e = e->next)
+            objects.push_back(e->object);
+        return objects;
+    }
+    jxCObjectHandler list;
     inventory log{inventory::layoutRecord()};
     std::unique_ptr<player> neutral, human, computer;
 };
@@ -66,45 +74,48 @@ class makeObject : public testing::Test {
 TEST_F(makeObject, EachTypeReachesItsMakeOperationOrNone) {
     struct Case {
         int32_t type;
-        const char* make; // the journal line of the factory, or null when nothing is made
+        int32_t listedAs; // the type of the one object the live list holds then; 0: none made
         bool returned;    // a command object comes back and is stored
-        int32_t storedAs;
     };
     const Case cases[] = {
-        {1, "player3D::makeLaser 1", true, 1},
-        {15, "player3D::makeApc 15", true, 15},
-        {23, "player3D::makeThebug 23", true, 23},
-        {36, "player3D::makeCommandCentre 36", true, 36},
-        {70, "player3D::makeSenate 70", true, 70},
+        {1, 1, true},
+        {15, 15, true},
+        {23, 23, true},
+        {36, 36, true},
+        {70, 70, true},
         // The facility's parts are made by the facility's operation and read as the facility.
-        {166, "player3D::makeManF 166", true, 68},
+        {166, 68, true},
         // Mission objects and pickups are made but not returned.
-        {71, "player3D::makePowerup 71", false, 0},
-        {150, "player3D::makePowerup 150", false, 0},
-        {162, "player3D::makePowerup 162", false, 0},
+        {71, 71, false},
+        {150, 150, false},
+        {162, 162, false},
         // No make operation: the facility itself, effects, shots, the flag, type 163.
-        {68, nullptr, false, 0},
-        {76, nullptr, false, 0},
-        {138, nullptr, false, 0},
-        {163, nullptr, false, 0},
+        {68, 0, false},
+        {76, 0, false},
+        {138, 0, false},
+        {163, 0, false},
         // Illegal types.
-        {0, nullptr, false, 0},
-        {-5, nullptr, false, 0},
-        {169, nullptr, false, 0},
-        {100000, nullptr, false, 0},
+        {0, 0, false},
+        {-5, 0, false},
+        {169, 0, false},
+        {100000, 0, false},
     };
     for (const Case& c : cases) {
-        jxtest::clearJournal();
-        jxtest::deleteMadeObjects();
+        list.deleteAll();
         commandObj* made = place(*human, c.type, objpos(4, 0, 5));
-        EXPECT_EQ(makes(), c.make ? std::vector<std::string>{c.make} : std::vector<std::string>{})
-            << c.type;
+        const std::vector<game_object*> listed = this->made();
+        ASSERT_EQ(listed.size(), c.listedAs ? 1u : 0u) << c.type;
+        if (c.listedAs) {
+            EXPECT_EQ(listed[0]->objType, c.listedAs) << c.type;
+            // Only a command object is returned; a pickup is not one.
+            EXPECT_EQ(dynamic_cast<commandObj*>(listed[0]) != nullptr, c.returned) << c.type;
+        }
         EXPECT_EQ(made != nullptr, c.returned) << c.type;
         if (!made)
             continue;
-        EXPECT_EQ(made->objType, c.storedAs) << c.type;
+        EXPECT_EQ(made, listed[0]) << c.type;
         EXPECT_EQ(made->owner, human.get()) << c.type;
-        EXPECT_EQ(human->findFirstObjectOfType(c.storedAs), made) << c.type;
+        EXPECT_EQ(human->findFirstObjectOfType(c.listedAs), made) << c.type;
         EXPECT_FLOAT_EQ(made->position.x, 4.0f);
         EXPECT_FLOAT_EQ(made->position.z, 5.0f);
     }
@@ -121,7 +132,7 @@ TEST_F(makeObject, APlayerIsLimitedAtItsMaximumButTheNeutralPlayerNever) {
     EXPECT_NE(place(*human, limited, objpos()), nullptr);
     EXPECT_EQ(human->getTypeCount(limited), most);
     EXPECT_EQ(place(*human, limited, objpos()), nullptr);
-    EXPECT_EQ(makes().size(), 1u);
+    EXPECT_EQ(made().size(), 1u);
     // The neutral player makes on past any maximum.
     neutral->setTypeCount(limited, most);
     EXPECT_NE(place(*neutral, limited, objpos()), nullptr);
@@ -156,13 +167,14 @@ TEST_F(makeObject, TheSiteIsCheckedOnlyForAnIncompleteObjectWithoutTheSkipFlag) 
 }
 
 TEST_F(makeObject, AFactoryWithoutMemoryGivesNullAndStoresNothing) {
-    jxtest::factorySettings().refuse = true;
+    const jxtest::refusingFactory& factory = jxtest::refuseMakes(*human);
     const int32_t unitsBefore = player::unitsMade;
     EXPECT_EQ(place(*human, 5, objpos()), nullptr);
+    EXPECT_EQ(factory.asked, std::vector<int32_t>{5});
     EXPECT_EQ(human->findFirstObjectOfType(5), nullptr);
+    EXPECT_EQ(human->getTypeCount(5), 0);
     EXPECT_EQ(player::unitsMade, unitsBefore);
     // A player without a factory (made for loading) makes nothing.
-    jxtest::factorySettings().refuse = false;
     player bare;
     EXPECT_EQ(bare.makeObject(5, objpos(), 0, 1, 1, 1), nullptr);
 }
@@ -189,7 +201,7 @@ class notingBuilding : public jxtest::testSob {
     notingBuilding(player* owner, int32_t type) : testSob(owner, type) {}
     void onBuilt() override { jxtest::note("commandObj::onBuilt " + std::to_string(objType)); }
 };
-class notingFactory : public jxtest::testPlayer3D {
+class notingFactory : public player3D {
   public:
     commandObj* makeWeatherCentre(const objpos& at, player* owner) override {
         made.push_back(std::make_unique<notingBuilding>(owner, 38));
@@ -226,7 +238,7 @@ TEST_F(makeObject, ACompleteObjectIsBuiltAndAComputersUnitJoinsABattalion) {
         EXPECT_EQ(size_t(pool->countOfType(c.type)), c.offered) << c.type;
         if (c.offered)
             EXPECT_NE(pool->firstOfType(c.type), nullptr) << c.type;
-        jxtest::deleteMadeObjects();
+        list.deleteAll();
         factory->made.clear();
     }
 }
@@ -274,7 +286,7 @@ TEST_F(ownWall, OnlyTheMidpointOfLinkedWallsWithAnOwnPieceCounts) {
         {"linked to a gate", 42, true, true, 10.5f, 10.0f, false},
     };
     for (const Case& c : cases) {
-        jxtest::deleteMadeObjects();
+        list.deleteAll();
         wallOf(c.ownFirst ? *human : *computer, c.ownSecond ? *human : *computer, c.secondType);
         EXPECT_EQ(human->isOnOwnWall(objpos(c.x, 0, c.z)), c.onWall) << c.what;
     }

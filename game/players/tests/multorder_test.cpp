@@ -16,6 +16,7 @@
 #include "players/gameplayers.h"
 #include "players/orders.h"
 #include "players/player.h"
+#include "players/tests/refusingfactory.h"
 #include "poArchive.h"
 #include "shell/attributemap.h"
 #include "shell/gametime.h"
@@ -711,12 +712,20 @@ TEST_F(multOrder, MakeObjectMakesForTheSlotOrGivesTheReservationBack) {
         computer->changeAllowance(c.type, -computer->getAllowance(c.type));
         computer->changePendingObjects(1 - computer->getPendingObjects());
         computer->setCommandCentreHandle(0);
-        jxtest::factorySettings().refuse = c.refuse;
+        // A refused make: the player's factory answers null for the time of the message.
+        jxtest::refusingFactory refusing;
+        playerImplementation* own = computer->getImplementation();
+        if (c.refuse)
+            computer->setImplementation(&refusing);
         jxtest::clearJournal();
         orders.sendMakeObject(OM_MAKEOBJECT, 2, c.type, B);
         orders.processFrame();
+        computer->setImplementation(own);
         // The slot's player makes it through its factory, at the message's position.
-        EXPECT_EQ(jxtest::journalOf("player3D::make").size(), 1u);
+        if (c.refuse)
+            EXPECT_EQ(refusing.asked, std::vector<int32_t>{c.type});
+        else
+            EXPECT_EQ(jxtest::journalOf("player3D::make").size(), 1u);
         if (!c.refuse && c.type == 150) {
             // No store keeps a pickup (and there is no live-object list here): the factory was
             // asked for it.

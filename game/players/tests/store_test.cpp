@@ -8,7 +8,6 @@
 #include "players/player3d.h"
 #include "poArchive.h"
 #include "tests/support/capturesink.h"
-#include "tests/support/player3d.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
 #include "world/sob.h"
@@ -38,22 +37,22 @@ float distance(const objpos& a, const objpos& b) {
 class objectStore : public ::testing::Test {
   protected:
     void SetUp() override { owner.reset(testPlayer()); }
-    // A human player whose objects come through the tests' factory (it keeps them: there is no
-    // live-object list).
-    static player* testPlayer() {
-        player* p = createPlayerOfKind(1, 1, nullptr, 0);
-        jxtest::giveTestFactory(*p);
-        return p;
-    }
+    // A human player with the game's factory.
+    static player* testPlayer() { return createPlayerOfKind(1, 1, nullptr, 0); }
     void TearDown() override {
-        jxtest::deleteMadeObjects();
+        kept.clear();
         owner.reset();
+    }
+    // Made by the player's factory and kept by the test (there is no live-object list).
+    commandObj* keep(commandObj* o) {
+        kept.emplace_back(o);
+        return o;
     }
     // An object of the type made by the player's factory (a laser for the units, a wall for the
     // buildings: only the type counts here), stored.
     commandObj* make(int32_t type, const objpos& at) {
-        commandObj* o = type <= 31 ? owner->getImplementation()->makeLaser(at, owner.get())
-                                   : owner->getImplementation()->makeWall(at, owner.get());
+        commandObj* o = keep(type <= 31 ? owner->getImplementation()->makeLaser(at, owner.get())
+                                        : owner->getImplementation()->makeWall(at, owner.get()));
         owner->changeTypeCount(o->objType, -1);
         o->objType = type;
         owner->changeTypeCount(type, 1);
@@ -65,6 +64,7 @@ class objectStore : public ::testing::Test {
         owner->changeTypeCount(o->objType, -1);
     }
     std::unique_ptr<player> owner;
+    std::vector<std::unique_ptr<commandObj>> kept;
 };
 
 TEST_F(objectStore, SlotsFillFirstFreeAndTheFirstFoundFollowsRemoval) {
@@ -95,7 +95,7 @@ TEST_F(objectStore, AFullBlockGrowsInsteadOfLosingTheObject) {
 
 TEST_F(objectStore, RemovingAnUnknownObjectIsReportedAndChangesNothing) {
     commandObj* kept = make(12, objpos());
-    commandObj* stranger = owner->getImplementation()->makeLaser(objpos(), owner.get());
+    commandObj* stranger = keep(owner->getImplementation()->makeLaser(objpos(), owner.get()));
     owner->removeObject(stranger);
     EXPECT_EQ(owner->getStored(12, 0), kept);
     // Types outside 1..70 are not the store's to remove.
@@ -111,7 +111,7 @@ TEST_F(objectStore, FindersAgreeWithAPlainScan) {
     std::uniform_real_distribution<float> coordinate(-500.0f, 500.0f);
     std::uniform_int_distribution<int32_t> unitType(1, 31);
     for (int round = 0; round < 20; ++round) {
-        jxtest::deleteMadeObjects();
+        kept.clear();
         owner.reset(testPlayer());
         std::vector<commandObj*> stored;
         for (int i = 0; i < 150; ++i)
