@@ -164,9 +164,13 @@ int samBullet::home() {
 int samBullet::expire() {
     homing = true;
     const oxCNode* run = flightPathNode();
-    // Without a path (no large missile) the last straight segment is its flight.
+    // Without a path (no large missile) the last straight segment is its flight. A path of no
+    // time (a speed of 0) has ended at once: the animator never finishes one, and the missile
+    // would hang at its start for good.
+    const auto* path = static_cast<const oxCPath*>(run);
     const bool ended = run ? nodeLink.animationDone == 1 ||
-                                 static_cast<const oxCPath*>(run)->getMode() == oxANIMATOR_FINISHED
+                                 path->getMode() == oxANIMATOR_FINISHED ||
+                                 path->getDuration() <= 0.0f
                            : followLine();
     if (ended)
         flags |= kDeadFlag;

@@ -228,7 +228,12 @@ TEST_F(missiles, APathAtASpeedOfZeroOrLessOrNoNumberTakesNoTimeNotAnEndlessOne) 
         auto* run = dynamic_cast<oxCPath*>(m->getNode()->getParent());
         ASSERT_NE(run, nullptr);
         EXPECT_EQ(run->getDuration(), 0.0f);
-        theObjectHandler->deleteObject(m);
+        // It ends at once rather than waiting at its start for a path that never finishes.
+        for (int i = 0; i < 5 && missilesInFlight() > 0; ++i)
+            frame();
+        EXPECT_EQ(missilesInFlight(), 0);
+        if (missilesInFlight() > 0)
+            theObjectHandler->deleteObject(m);
     }
 }
 
