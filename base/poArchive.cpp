@@ -446,6 +446,10 @@ bool poCArchive::serialize(oxCPath& path, bool loading) {
         path.getVariableDuration(active, s.durationStart, s.durationEnd, s.durationChangeTime);
         s.variableDuration = active ? 1u : 0u;
         put(&s, sizeof s);
+        // Where a running path is: the clock time its run started. A loaded game's clock reads
+        // the saved time again, so the unit goes on from the same point of its route.
+        const float start = path.getStartTime();
+        put(&start, sizeof start);
         return true;
     }
 
@@ -456,6 +460,9 @@ bool poCArchive::serialize(oxCPath& path, bool loading) {
     std::vector<float> waypoints(size_t(n) * 4);
     if ((n > 0 && !take(waypoints.data(), waypoints.size() * sizeof(float), "path waypoints")) ||
         !take(&s, sizeof s, "path"))
+        return false;
+    float start = 0.0f;
+    if (!take(&start, sizeof start, "path"))
         return false;
     // The modes name enumerators: another value is a forged record, not a setting.
     if (s.mode < oxANIMATOR_OFF || s.mode > oxANIMATOR_PLAYONCE ||
@@ -483,6 +490,9 @@ bool poCArchive::serialize(oxCPath& path, bool loading) {
     path.setVariableDuration(s.variableDuration != 0, s.durationStart, s.durationEnd,
                              s.durationChangeTime);
     path.setMode(oxAnimatorMode(s.mode));
+    // Setting the mode starts a run at the clock of the moment of reading, not the saved one.
+    if (s.mode != oxANIMATOR_OFF)
+        path.setStartTime(start);
     return true;
 }
 

@@ -308,6 +308,35 @@ TEST(poCArchive, APathNodeKeepsItsRouteFlagsAndAnimator) {
     EXPECT_EQ(in.getMode(), oxANIMATOR_OFF);
 }
 
+// A unit half way along its route when the game was saved goes on from there: the run's start
+// on the clock comes back, not the clock of the moment the archive is read (a loaded game reads
+// its objects before its clock).
+TEST(poCArchive, ARunningPathGoesOnFromWhereItWasAfterARead) {
+    const struct {
+        const char* what;
+        oxAnimatorMode mode;
+    } cases[] = {{"played once", oxANIMATOR_PLAYONCE}, {"looped", oxANIMATOR_LOOPFORWARD}};
+    for (const auto& c : cases) {
+        oxCAnimator::setTime(5.0f, true);
+        oxCPath out;
+        fillPath(out);
+        out.setVariableDuration(false, 0.0f, 0.0f, 0.0f);
+        out.setPhase(0.0f);
+        out.setDuration(10.0f);
+        out.setMode(c.mode);
+        oxCAnimator::setTime(7.0f, false);
+        const auto bytes = write([&](poCArchive& ar) { ar.serialize(out, false); });
+        // The loading game's clock, before its own saved time is back.
+        oxCAnimator::setTime(0.5f, true);
+        oxCPath in;
+        EXPECT_EQ(read(bytes, [&](poCArchive& ar) { ar.serialize(in, true); }), "") << c.what;
+        oxCAnimator::setTime(7.5f, false);
+        EXPECT_FLOAT_EQ(in.getInterpolatedTime(), 0.25f) << c.what;
+        EXPECT_FLOAT_EQ(in.getInterpolatedTime(), out.getInterpolatedTime()) << c.what;
+    }
+    oxCAnimator::setTime(0.0f, true);
+}
+
 TEST(poCArchive, AForgedPathRecordFailsAndLeavesTheNodeAlone) {
     oxCPath out;
     fillPath(out);

@@ -473,5 +473,14 @@ void terrFlag::serialize(poCArchive& archive, bool loading) {
         archive.fail("terrFlag: raised is %d", int(raised));
         return;
     }
+    // The model for the share count is made anew on the ground's level 0; it stands where the
+    // saved one stood (the engine seated that one on the ground, and seats no flag again).
+    oxCNode* read = node;
+    const oxCVector3d at = read ? read->getTranslation() : oxCVector3d();
+    const oxCVector3d turn = read ? read->getRotation() : oxCVector3d();
     updateModel();
+    if (node && node != read) {
+        node->setTranslation(at, OX_TRANSFORM_SET);
+        node->setRotation(turn, OX_TRANSFORM_SET);
+    }
 }

@@ -1,13 +1,13 @@
 # The campaign's missions with the game program headless on the fixed step, each started
 # directly: the first is won by its own events (they order the player's units to the crash site,
 # and arriving there wins), the second is lost when its countdown runs out with nobody on the
-# ridge. A third run saves the first mission before its win, loads the save at once and must still
-# win it. A fourth plays the second mission by a player's input steps (STEPS): the player drives
-# the APC with the hero aboard onto the ridge. That mission is won only by the hero himself
-# standing on the ridge out of the APC, and he starts far from it on foot: its win shows that its
-# hero actions did what it means them to (the start put him aboard at once, reaching the ridge
-# let him out and walk off). Every run stops some frames after its result, before the end
-# countdown leaves the game.
+# ridge. A third run saves the first mission before its win, loads the save at once and must play
+# on as the first, to the same win. A fourth plays the second mission by a player's input steps
+# (STEPS): the player drives the APC with the hero aboard onto the ridge. That mission is won only
+# by the hero himself standing on the ridge out of the APC, and he starts far from it on foot: its
+# win shows that its hero actions did what it means them to (the start put him aboard at once,
+# reaching the ridge let him out and walk off). Every run stops some frames after its result,
+# before the end countdown leaves the game.
 # -D JX=<program> -D STEPS=<the second mission's input steps> -D WORK=<folder>
 file(REMOVE_RECURSE ${WORK})
 
@@ -56,14 +56,17 @@ if(NOT out_reloaded MATCHES "frame 60 saved as mid" OR
    NOT out_reloaded MATCHES "frame 60 loaded world checksum")
   message(FATAL_ERROR "jx run reloaded did not save and load at frame 60:\n${err_reloaded}")
 endif()
-# Up to the save both runs of the first mission are one game.
+# A game saved and loaded plays on as the one never saved: both runs of the first mission print
+# the same checksum for every frame, before the save and after the load, and win at one frame.
 string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_won "${out_won}")
 string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_reloaded "${out_reloaded}")
-list(SUBLIST lines_won 0 61 head_won)
-list(SUBLIST lines_reloaded 0 61 head_reloaded)
-if(NOT head_won STREQUAL head_reloaded)
-  message(FATAL_ERROR "the first mission's two runs differ before the save: compare "
+if(NOT lines_won STREQUAL lines_reloaded)
+  message(FATAL_ERROR "the first mission's two runs differ: compare "
     "${WORK}/won.out and ${WORK}/reloaded.out")
+endif()
+if(NOT result_won STREQUAL result_reloaded)
+  message(FATAL_ERROR "the first mission was won at \"${result_won}\" but after a save and "
+    "load at \"${result_reloaded}\"")
 endif()
 message(STATUS "jx: the first mission won (${result_won}; after a save and load: "
   "${result_reloaded}), the second lost (${result_lost}) and won by input steps "

@@ -593,6 +593,15 @@ TEST_F(territoryFlags, AnArchiveRoundTripRemakesTheModelAndABadValueFailsTheRead
         territories[i]->currentFlag->updateModel();
     territories[2]->currentFlag->raised = 0;
     territories[2]->currentFlag->takerHandle = 77;
+    // The flags stand where the ground seated them; the remade models stand there too.
+    const float heights[3] = {9.78f, 9.78f, 2.5f};
+    for (int i = 0; i < 3; ++i) {
+        oxCNode* n = territories[i]->currentFlag->getNode();
+        ASSERT_NE(n, nullptr);
+        n->setTranslation(OX_AXIS_Y, heights[i], OX_TRANSFORM_SET);
+    }
+    const oxCVector3d jointAt = territories[0]->currentFlag->getNode()->getTranslation();
+    const oxCVector3d loneAt = territories[2]->currentFlag->getNode()->getTranslation();
     const std::vector<unsigned char> bytes = jxtest::saveWorld();
 
     std::string error;
@@ -607,6 +616,8 @@ TEST_F(territoryFlags, AnArchiveRoundTripRemakesTheModelAndABadValueFailsTheRead
     EXPECT_EQ(modelOf(joined), 234);
     terrFlag* lone = territories[2]->currentFlag;
     EXPECT_EQ(modelOf(lone), 233);
+    EXPECT_EQ(joined->getNode()->getTranslation(), jointAt);
+    EXPECT_EQ(lone->getNode()->getTranslation(), loneAt);
     EXPECT_EQ(lone->raised, 0);
     EXPECT_EQ(lone->takerHandle, 77);
     EXPECT_EQ(lone->attachedTerritory, territories[2]);
