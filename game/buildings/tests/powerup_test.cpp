@@ -389,7 +389,7 @@ TEST_F(pickups, TeleportPrefersANeutralFlagThenAnotherPlayersThenAnOwnOne) {
 // The flags are read up to the smaller of the flag list's and the territories' counts, and a
 // draw that answers the count itself takes the last of them.
 TEST_F(pickups, TeleportReadsTheFlagsOfTheTerritoriesAndADrawOfTheCountTakesTheLast) {
-    const struct { int flagCount, territories; } cases[] = {{4, 2}, {2, 4}, {3, 3}};
+    const struct { int flagCount, territories; } cases[] = {{2, 4}, {4, 2}, {3, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.flagCount) + " flags, " + std::to_string(c.territories) +
                      " territories");
@@ -398,6 +398,8 @@ TEST_F(pickups, TeleportReadsTheFlagsOfTheTerritoriesAndADrawOfTheCountTakesTheL
         for (int i = 0; i < c.flagCount; ++i)
             flag(neutral, objpos(10.5f + 15.0f * float(i), 0, 50.5f));
         numTerritories = c.territories;
+        // Nothing past the list's end may be read as a flag.
+        terrFlag::flagList.shrink_to_fit();
         const int candidates = std::min(c.flagCount, c.territories);
         oxCRandom probe;
         probe.setSeed(kSeedDrawingTheBound);
@@ -983,7 +985,7 @@ TEST_F(spawner, TwoMachinesWithDifferentLocalTechLevelsMakeTheSamePickups) {
 // The flags are read up to the smaller of the flag list's and the territories' counts, and a
 // draw that answers the count itself takes the last of them.
 TEST_F(spawner, TheFlagsOfTheTerritoriesAreReadAndADrawOfTheCountTakesTheLast) {
-    const struct { int flagCount, territories; } cases[] = {{5, 3}, {3, 5}, {5, 5}};
+    const struct { int flagCount, territories; } cases[] = {{3, 5}, {5, 3}, {5, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.flagCount) + " flags, " + std::to_string(c.territories) +
                      " territories");
@@ -993,6 +995,8 @@ TEST_F(spawner, TheFlagsOfTheTerritoriesAreReadAndADrawOfTheCountTakesTheLast) {
         attributeMap::playArea = oxCBox2d(0.0f, 0.0f, 256.0f, 256.0f);
         flags(c.flagCount);
         numTerritories = c.territories;
+        // Nothing past the list's end may be read as a flag.
+        terrFlag::flagList.shrink_to_fit();
         const int candidates = std::min(c.flagCount, c.territories);
         oxCRandom probe;
         probe.setSeed(kSeedDrawingTheBound);
