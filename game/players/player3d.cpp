@@ -85,8 +85,9 @@ void player3D::serialize(poCArchive& archive, bool loading) {
     playerImplementation::serialize(archive, loading);
 }
 
-// The class each make operation constructs, in the factory's slot order.
-#define JX_PLAYER_CLASSES(X)                                                                       \
+// The class each make operation constructs, in the factory's slot order (the facility part
+// between the two halves).
+#define JX_PLAYER_CLASSES_BEFORE_FACILITY(X)                                                       \
     X(Apc, apc)                                                                                    \
     X(Laser, laser)                                                                                \
     X(Psycho, psycho)                                                                              \
@@ -117,7 +118,9 @@ void player3D::serialize(poCArchive& archive, bool loading) {
     X(Thebug, thebug)                                                                              \
     X(Gunboat, gunboat)                                                                            \
     X(MissShip, missShip)                                                                          \
-    X(Mobmiss, mobmiss)                                                                            \
+    X(Mobmiss, mobmiss)
+
+#define JX_PLAYER_CLASSES_AFTER_FACILITY(X)                                                        \
     X(Weaponf, weaponf)                                                                            \
     X(Airhanger, airhanger)                                                                        \
     X(Robotf, robotf)                                                                              \
@@ -161,8 +164,7 @@ void player3D::serialize(poCArchive& archive, bool loading) {
     commandObj* player3D::make##name(const objpos& position, player* owner) {                      \
         return new cls(position, owner);                                                           \
     }
-JX_PLAYER_CLASSES(JX_DEFINE_MAKE)
-#undef JX_DEFINE_MAKE
+JX_PLAYER_CLASSES_BEFORE_FACILITY(JX_DEFINE_MAKE)
 
 commandObj* player3D::makeManF(const objpos& position, player* owner, int32_t variant) {
     // The part decides the model and the type the facility reads as; no other variant exists.
@@ -170,6 +172,9 @@ commandObj* player3D::makeManF(const objpos& position, player* owner, int32_t va
         return nullptr;
     return new manF(position, owner, variant);
 }
+
+JX_PLAYER_CLASSES_AFTER_FACILITY(JX_DEFINE_MAKE)
+#undef JX_DEFINE_MAKE
 
 game_object* player3D::makePowerup(const objpos& position, int32_t type, player* owner) {
     // Only pickups and mission objects have a pickup's record and behaviour.

@@ -13,8 +13,11 @@ class objpos;
 class player;
 
 // The make operations other than the facility part and the pickup, in slot order: X(name,
-// object type) makes `make<name>`.
-#define JX_PLAYER_MAKES(X)                                                                         \
+// object type) makes `make<name>`. The facility part's slot lies between the two halves (after
+// the units, before the other buildings) and the pickup's comes last.
+#define JX_PLAYER_MAKES(X) JX_PLAYER_MAKES_BEFORE_FACILITY(X) JX_PLAYER_MAKES_AFTER_FACILITY(X)
+
+#define JX_PLAYER_MAKES_BEFORE_FACILITY(X)                                                         \
     X(Apc, 15)                                                                                     \
     X(Laser, 1)                                                                                    \
     X(Psycho, 2)                                                                                   \
@@ -45,7 +48,9 @@ class player;
     X(Thebug, 23)                                                                                  \
     X(Gunboat, 27)                                                                                 \
     X(MissShip, 31)                                                                                \
-    X(Mobmiss, 14)                                                                                 \
+    X(Mobmiss, 14)
+
+#define JX_PLAYER_MAKES_AFTER_FACILITY(X)                                                          \
     X(Weaponf, 33)                                                                                 \
     X(Airhanger, 34)                                                                               \
     X(Robotf, 35)                                                                                  \
@@ -93,10 +98,11 @@ class playerImplementation : public poCPersistence {
 
 #define JX_DECLARE_MAKE(name, type)                                                                \
     virtual commandObj* make##name(const objpos& position, player* owner) = 0;
-    JX_PLAYER_MAKES(JX_DECLARE_MAKE)
-#undef JX_DECLARE_MAKE
+    JX_PLAYER_MAKES_BEFORE_FACILITY(JX_DECLARE_MAKE)
     // A part of the manufacture facility: variant 164..168.
     virtual commandObj* makeManF(const objpos& position, player* owner, int32_t variant) = 0;
+    JX_PLAYER_MAKES_AFTER_FACILITY(JX_DECLARE_MAKE)
+#undef JX_DECLARE_MAKE
     // A mission object (71..75) or a pickup (141..162) of the given type.
     virtual game_object* makePowerup(const objpos& position, int32_t type, player* owner) = 0;
 };
@@ -108,8 +114,9 @@ class player3D : public playerImplementation {
 
 #define JX_DECLARE_MAKE(name, type)                                                                \
     commandObj* make##name(const objpos& position, player* owner) override;
-    JX_PLAYER_MAKES(JX_DECLARE_MAKE)
-#undef JX_DECLARE_MAKE
+    JX_PLAYER_MAKES_BEFORE_FACILITY(JX_DECLARE_MAKE)
     commandObj* makeManF(const objpos& position, player* owner, int32_t variant) override;
+    JX_PLAYER_MAKES_AFTER_FACILITY(JX_DECLARE_MAKE)
+#undef JX_DECLARE_MAKE
     game_object* makePowerup(const objpos& position, int32_t type, player* owner) override;
 };

@@ -215,6 +215,36 @@ TEST_F(centres, EachUpgradeFromLevelOneToSevenShowsItsPartAndMountsItsGun) {
     }
 }
 
+// A gun the owner's factory refuses leaves its slot empty and its seat unbound; the centre
+// still shows its parts, and the next raise mounts the gun once the factory makes it.
+TEST_F(centres, ARefusedGunLeavesItsSlotEmptyAndTheNextRaiseMountsIt) {
+    commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
+    const int slots[] = {commandCentre::kTurretA, commandCentre::kBaseA, commandCentre::kTurretD,
+                         commandCentre::kBaseB};
+    jxtest::factorySettings().refuse = true;
+    c->setLevel(7, false);
+    EXPECT_EQ(c->upgradeLevel, 7);
+    for (const oxCNode* n : {c->upgradeB, c->upgradeC, c->turretA, c->baseA, c->turretD, c->baseB})
+        EXPECT_TRUE(shown(n));
+    for (int slot : slots) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(c->gunHandles[slot], 0);
+        EXPECT_EQ(obj_index_list::getObject(c->gunHandles[slot]), nullptr);
+    }
+    EXPECT_FALSE(c->baseA->getOption(kBoundToGun));
+    EXPECT_FALSE(c->baseB->getOption(kBoundToGun));
+
+    jxtest::factorySettings().refuse = false;
+    c->setLevel(7, false);
+    for (int slot : slots) {
+        SCOPED_TRACE(slot);
+        commandObj* gun = obj_index_list::getObject(c->gunHandles[slot]);
+        ASSERT_NE(gun, nullptr);
+        EXPECT_EQ(gun->owner, human);
+    }
+    EXPECT_TRUE(c->baseA->getOption(kBoundToGun));
+}
+
 TEST_F(centres, ALevelStartedAtFiveShowsItsPartsAndGunsAndALowerLevelHidesTheRest) {
     commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
     c->setLevel(5, false);

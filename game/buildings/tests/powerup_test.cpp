@@ -34,6 +34,10 @@ constexpr int kSenate = 70;
 constexpr int kCommandCentre = 36;
 constexpr int kFlightRecorder = 71;
 
+// The seed whose next draw of the gameplay generator answers the bound itself (get(n) is n):
+// the next state is 65535.
+constexpr int kSeedDrawingTheBound = 18254;
+
 class pickups : public jxtest::classWorld {
   protected:
     void SetUp() override {
@@ -271,6 +275,28 @@ TEST_F(pickups, ArmourOnAnObjectWithoutMaximumHealthLeavesItsHealthZero) {
     EXPECT_FALSE(std::isnan(collector->maxHealth));
 }
 
+TEST_F(pickups, ArmourLeavesAnIndestructibleObjectIndestructible) {
+    jxtest::testSob* collector = unit(human, kTank, objpos(20, 0, 20));
+    collector->maxHealth = -1.0f;
+    collector->health = 50.0f;
+    take(drop(145), collector);
+    take(drop(146), collector);
+    EXPECT_EQ(collector->armourLevel, 2);
+    EXPECT_EQ(collector->maxHealth, -1.0f);
+    EXPECT_EQ(collector->health, 50.0f);
+}
+
+TEST_F(pickups, TheVirusInfectsTheEnemysBuildingsAndNothingElseFiledAmongThem) {
+    jxtest::testSob* collector = unit(human, kTank, objpos(20, 0, 20));
+    auto* enemyGun = make(53, objpos(10, 0, 50), computer);
+    // Not a building, though filed under a building's type.
+    jxtest::testSob* filedAsGun = unit(computer, 53, objpos(30, 0, 50));
+    ASSERT_EQ(stored(computer, 53).size(), 2u);
+    take(drop(161), collector);
+    EXPECT_TRUE(enemyGun->isInfected());
+    EXPECT_FALSE(filedAsGun->isInfected());
+}
+
 TEST_F(pickups, CashRaisesTheAccountsMaximumUpToTwentyThousandAndAddsTheCredits) {
     const struct {
         float max, amount;
@@ -357,6 +383,33 @@ TEST_F(pickups, TeleportPrefersANeutralFlagThenAnotherPlayersThenAnOwnOne) {
             EXPECT_LT(std::fabs(x - c.expectedX), 3.0f);
             EXPECT_GT(std::fabs(u->livePosition().z - 10.0f), 30.0f);
         }
+    }
+}
+
+// The flags are read up to the smaller of the flag list's and the territories' counts, and a
+// draw that answers the count itself takes the last of them.
+TEST_F(pickups, TeleportReadsTheFlagsOfTheTerritoriesAndADrawOfTheCountTakesTheLast) {
+    const struct { int flagCount, territories; } cases[] = {{2, 4}, {4, 2}, {3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flagCount) + " flags, " + std::to_string(c.territories) +
+                     " territories");
+        theObjectHandler->deleteAll();
+        terrFlag::flagList.clear();
+        for (int i = 0; i < c.flagCount; ++i)
+            flag(neutral, objpos(10.5f + 15.0f * float(i), 0, 50.5f));
+        numTerritories = c.territories;
+        // Nothing past the list's end may be read as a flag.
+        terrFlag::flagList.shrink_to_fit();
+        const int candidates = std::min(c.flagCount, c.territories);
+        oxCRandom probe;
+        probe.setSeed(kSeedDrawingTheBound);
+        ASSERT_EQ(probe.get(float(candidates)), float(candidates));
+        const float lastX = terrFlag::flagList[size_t(candidates - 1)]->position.x;
+        jxtest::testSob* u = unit(human, kTank, objpos(20, 0, 10));
+        gameRandom.setSeed(kSeedDrawingTheBound);
+        take(drop(156), u);
+        EXPECT_LT(std::fabs(u->livePosition().x - lastX), 3.0f);
+        EXPECT_GT(std::fabs(u->livePosition().z - 10.0f), 30.0f);
     }
 }
 
@@ -526,6 +579,16 @@ TEST_F(missionObjects, ACarriedObjectHoversAboveItsCarrierAndFallsWhenTheCarrier
     EXPECT_TRUE(p->dropDelay.isCounting());
 }
 
+TEST_F(missionObjects, ADestroyedObjectLeavesItsCarrierCarryingNothing) {
+    jxtest::testSob* robot = unit(human, kRobot, objpos(22, 0, 20));
+    powerup* p = drop(72, objpos(22.5f, 0, 20.5f));
+    powerup::collect(p, robot, 0);
+    p->update();
+    ASSERT_EQ(robot->carriedPowerup, p);
+    discard(p);
+    EXPECT_EQ(robot->carriedPowerup, nullptr);
+}
+
 // ---- saved forms ---------------------------------------------------------------------------
 
 class savedPickups : public missionObjects {
@@ -654,6 +717,21 @@ TEST_F(savedPickups, TheSharedStateIsSavedWithoutAnyPickupAndBadCountsFailTheLoa
         std::vector<unsigned char> bad = bytes;
         std::memcpy(bad.data() + header + f.at, &f.value, sizeof f.value);
         EXPECT_FALSE(read(bad));
+    }
+}
+
+TEST_F(savedPickups, ASavedObjectOfATypeThatIsNoPickupFailsTheLoad) {
+    for (int type : {140, 163, 76}) {
+        SCOPED_TRACE(type);
+        powerup* p = drop(150);
+        p->objType = type;
+        const std::vector<unsigned char> bytes = save();
+        p->objType = 150;
+        std::string error;
+        EXPECT_FALSE(load(bytes, error));
+        EXPECT_NE(error.find("neither a pickup nor a mission object"), std::string::npos) << error;
+        theObjectHandler->deleteAll();
+        resetPickups();
     }
 }
 
@@ -903,3 +981,66 @@ TEST_F(spawner, TwoMachinesWithDifferentLocalTechLevelsMakeTheSamePickups) {
 }
 
 } // namespace
+
+// The flags are read up to the smaller of the flag list's and the territories' counts, and a
+// draw that answers the count itself takes the last of them.
+TEST_F(spawner, TheFlagsOfTheTerritoriesAreReadAndADrawOfTheCountTakesTheLast) {
+    const struct { int flagCount, territories; } cases[] = {{3, 5}, {5, 3}, {5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flagCount) + " flags, " + std::to_string(c.territories) +
+                     " territories");
+        theObjectHandler->deleteAll();
+        terrFlag::flagList.clear();
+        resetPickups();
+        attributeMap::playArea = oxCBox2d(0.0f, 0.0f, 256.0f, 256.0f);
+        flags(c.flagCount);
+        numTerritories = c.territories;
+        // Nothing past the list's end may be read as a flag.
+        terrFlag::flagList.shrink_to_fit();
+        const int candidates = std::min(c.flagCount, c.territories);
+        oxCRandom probe;
+        probe.setSeed(kSeedDrawingTheBound);
+        ASSERT_EQ(probe.get(float(candidates)), float(candidates));
+        jxtest::setGameClock(10000, 40);
+        frame();
+        jxtest::setGameClock(nextPickupCheckTime, 40);
+        gameRandom.setSeed(kSeedDrawingTheBound);
+        frame();
+        ASSERT_EQ(pickupList.size(), 1u);
+        const objpos last = terrFlag::flagList[size_t(candidates - 1)]->position;
+        EXPECT_LT(std::fabs(pickupList[0]->position.x - last.x), 3.0f);
+        EXPECT_LT(std::fabs(pickupList[0]->position.z - last.z), 3.0f);
+    }
+}
+
+// With two of every type that can be made, every type is refused: the spawner gives up after
+// 200 type draws, each drawn as the deal draws it, the air strike's, shades' and virus's
+// fractions drawn with them, and makes nothing.
+TEST_F(spawner, WhenEveryTypeIsRefusedTheChoiceGivesUpAfterTwoHundredDraws) {
+    attributeMap::playArea = oxCBox2d(0.0f, 0.0f, 1024.0f, 1024.0f); // room 48
+    flags(1);
+    numTerritories = 40;
+    for (int type = powerup::kFirstPickup; type <= powerup::kFirstPickup + 20; ++type) {
+        if (type == 141 || type == 142 || type == 157)
+            continue;
+        for (int i = 0; i < 2; ++i)
+            drop(type, objpos(30.5f + 1.5f * float(type - 141), 0, 40.5f + 4.0f * float(i)));
+    }
+    ASSERT_EQ(pickupList.size(), 36u);
+    jxtest::setGameClock(10000, 40);
+    frame();
+    jxtest::setGameClock(nextPickupCheckTime, 40);
+    ASSERT_EQ(pickupTypeMask, 0);
+    const int seed = gameRandom.getSeed();
+    frame();
+    EXPECT_EQ(pickupList.size(), 36u);
+
+    referenceDeal reference{{uint32_t(seed)}, {}, 0};
+    reference.random.between(0.0f, 1.0f); // the flag
+    for (int tries = 0; tries < 200; ++tries) {
+        const int type = powerup::kFirstPickup + reference.next();
+        if (type == 155 || type == 159 || type == 161)
+            reference.random.between(0.0f, 1.0f);
+    }
+    EXPECT_EQ(gameRandom.getSeed(), int(reference.random.x));
+}

@@ -70,6 +70,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -221,6 +223,30 @@ TEST_F(objectFactory, TheFacilityPartReadsAsTheFacilityAndOtherVariantsAreRefuse
         EXPECT_EQ(made->objType, 68) << c.variant;
         theObjectHandler->deleteObject(made);
     }
+}
+
+// The factory's slots keep their order: the facility part after the units and before the other
+// buildings, the pickup last. A virtual member pointer holds its slot's offset in the table
+// (plus one) in its first word on this platform's ABI.
+TEST(factorySlots, TheFacilityPartSitsBetweenTheUnitsAndTheBuildingsAndThePickupComesLast) {
+    const auto slot = [](auto member) {
+        std::ptrdiff_t offset = 0;
+        std::memcpy(&offset, &member, sizeof offset);
+        return offset;
+    };
+    const std::ptrdiff_t mobmiss = slot(&playerImplementation::makeMobmiss);
+    const std::ptrdiff_t manF = slot(&playerImplementation::makeManF);
+    const std::ptrdiff_t weaponf = slot(&playerImplementation::makeWeaponf);
+    const std::ptrdiff_t senate = slot(&playerImplementation::makeSenate);
+    const std::ptrdiff_t pickup = slot(&playerImplementation::makePowerup);
+    const std::ptrdiff_t apc = slot(&playerImplementation::makeApc);
+    const std::ptrdiff_t width = slot(&playerImplementation::makeLaser) - apc;
+    ASSERT_GT(width, 0);
+    EXPECT_EQ((manF - apc) / width, 31);
+    EXPECT_EQ(manF - mobmiss, width);
+    EXPECT_EQ(weaponf - manF, width);
+    EXPECT_EQ(pickup - senate, width);
+    EXPECT_EQ((pickup - apc) / width, 70);
 }
 
 TEST_F(objectFactory, PowerupsAreMissionObjectsOrPickupsOfTheGivenTypeAndNothingElse) {

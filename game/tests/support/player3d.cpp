@@ -202,14 +202,16 @@ void deleteMadeObjects() {
             return made;                                                                           \
         return keepMade(player3D::make##name(position, owner));                                    \
     }
-JX_PLAYER_MAKES(JX_DEFINE_MAKE)
-#undef JX_DEFINE_MAKE
+JX_PLAYER_MAKES_BEFORE_FACILITY(JX_DEFINE_MAKE)
 
 commandObj* testPlayer3D::makeManF(const objpos& position, player* owner, int32_t variant) {
     if (!takeOrder("ManF", variant))
         return nullptr;
     return keepMade(player3D::makeManF(position, owner, variant));
 }
+
+JX_PLAYER_MAKES_AFTER_FACILITY(JX_DEFINE_MAKE)
+#undef JX_DEFINE_MAKE
 
 game_object* testPlayer3D::makePowerup(const objpos& position, int32_t type, player* owner) {
     if (!takeOrder("Powerup", type))

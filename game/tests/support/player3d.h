@@ -55,9 +55,10 @@ class testPlayer3D : public player3D {
   public:
 #define JX_DECLARE_MAKE(name, type)                                                                \
     commandObj* make##name(const objpos& position, player* owner) override;
-    JX_PLAYER_MAKES(JX_DECLARE_MAKE)
-#undef JX_DECLARE_MAKE
+    JX_PLAYER_MAKES_BEFORE_FACILITY(JX_DECLARE_MAKE)
     commandObj* makeManF(const objpos& position, player* owner, int32_t variant) override;
+    JX_PLAYER_MAKES_AFTER_FACILITY(JX_DECLARE_MAKE)
+#undef JX_DECLARE_MAKE
     game_object* makePowerup(const objpos& position, int32_t type, player* owner) override;
 };
 
