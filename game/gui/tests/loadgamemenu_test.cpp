@@ -9,6 +9,7 @@
 #include "gui/jxctextlist.h"
 #include "gui/objectdialog.h"
 #include "gui/tests/captions.h"
+#include "gui/tests/listclick.h"
 #include "ingame/ingamemessage.h"
 #include "ingame/mousep.h"
 #include "oxfile.h"
@@ -162,15 +163,7 @@ TEST_F(loadGame, AClickOnTheHeadingLineKeepsTheSelectedSave) {
     // The list takes its place and measures its lines when drawn.
     m->draw(36);
     ASSERT_GT(list->lineHeight, 0.0f);
-    // A press and a release with the pointer over the middle of a line.
-    const auto click = [&](int32_t line) {
-        const float x = list->layout->position.x + 8.0f;
-        const float y = list->layout->position.z + list->lineHeight * (float(line) + 0.5f);
-        cMousep::pointerX = x;
-        cMousep::pointerY = y;
-        theObjectDialog.processInput(objpos(x, 0, y), 0, 1);
-        theObjectDialog.processInput(objpos(x, 0, y), 1, 0);
-    };
+    const auto click = [&](int32_t line) { guitest::clickListLine(*list, line); };
     click(2);
     EXPECT_EQ(m->selectedLine(), 2);
     click(0);

@@ -9,6 +9,7 @@
 #include "gui/jxctext.h"
 #include "gui/jxctextlist.h"
 #include "gui/objectdialog.h"
+#include "gui/tests/listclick.h"
 #include "ingame/mousep.h"
 #include "mission/objectives.h"
 #include "players/hiscores.h"
@@ -182,14 +183,7 @@ TEST_F(levelSelection, AClickOnARowSelectsItsLevel) {
     ASSERT_GT(list->lineHeight, 0.0f);
     ASSERT_EQ(list->selected, 1) << "the row at the level list's position 1 shows first";
     EXPECT_STREQ(screen->getObjectiveLine(0), "Hold it");
-    const auto click = [&](int32_t line) {
-        const float x = list->layout->position.x + 8.0f;
-        const float y = list->layout->position.z + list->lineHeight * (float(line) + 0.5f);
-        cMousep::pointerX = x;
-        cMousep::pointerY = y;
-        theObjectDialog.processInput(objpos(x, 0, y), 0, 1);
-        theObjectDialog.processInput(objpos(x, 0, y), 1, 0);
-    };
+    const auto click = [&](int32_t line) { guitest::clickListLine(*list, line); };
     click(0);
     EXPECT_EQ(list->selected, 0);
     EXPECT_STREQ(screen->getObjectiveLine(0), "Find it");
