@@ -121,57 +121,6 @@ std::vector<game_object*> factoryMade() {
     return objects;
 }
 
-std::vector<commandObj*> storedObjects() {
-    std::vector<commandObj*> objects;
-    for (int32_t number = 0; number < cJxGamePlayers::kSlots; ++number) {
-        const player* p = cJxGamePlayers::getPlayer(number);
-        for (int type = 0; p && type < player::kStoreBlocks; ++type)
-            for (int slot = 0; slot < p->getStoreSize(type); ++slot)
-                if (commandObj* o = p->getStored(type, slot))
-                    objects.push_back(o);
-    }
-    return objects;
-}
-
-std::vector<game_object*> livePickups() {
-    std::vector<game_object*> objects;
-    if (!theObjectHandler)
-        return objects;
-    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
-        if (e->object && dynamic_cast<powerup*>(e->object))
-            objects.push_back(e->object);
-    return objects;
-}
-
-std::vector<game_object*> playersObjects() {
-    std::vector<game_object*> objects;
-    const std::vector<commandObj*> stored = storedObjects();
-    if (!theObjectHandler) {
-        objects.assign(stored.begin(), stored.end());
-        return objects;
-    }
-    // The live-object list keeps the order in which they were made; stored objects it does not
-    // hold (a test's own classes) follow in store order.
-    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next) {
-        game_object* o = e->object;
-        if (o && (dynamic_cast<powerup*>(o) ||
-                  std::find(stored.begin(), stored.end(), o) != stored.end()))
-            objects.push_back(o);
-    }
-    for (commandObj* o : stored)
-        if (!inObjectHandler(o))
-            objects.push_back(o);
-    return objects;
-}
-
-std::vector<game_object*> playersUnits() {
-    std::vector<game_object*> units;
-    for (game_object* o : playersObjects())
-        if (o->objType >= 1 && o->objType <= kLastUnit)
-            units.push_back(o);
-    return units;
-}
-
 void giveTestFactory(player& owner) {
     delete owner.getImplementation();
     owner.setImplementation(new testPlayer3D());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "players/player3d.h"
+#include "tests/support/playerstores.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,21 +27,6 @@ struct FactorySettings {
     commandObj* (*makeUnit)(int32_t type, const objpos& at, player* owner) = nullptr;
 };
 FactorySettings& factorySettings();
-
-// Every object in the stores of the players filed in the game players' table: player by player
-// in slot order, each store type by type and slot by slot.
-std::vector<commandObj*> storedObjects();
-
-// The live-object list's pickups and mission objects, in list order (no store keeps them).
-std::vector<game_object*> livePickups();
-
-// What the players made that is still there: with a live-object list, its stored objects and
-// pickups in list order (the order they were made), then the stored objects it does not hold;
-// without one, storedObjects.
-std::vector<game_object*> playersObjects();
-
-// The units (types 1..31) among playersObjects, in its order.
-std::vector<game_object*> playersUnits();
 
 // The objects the tests' factory made that are still there, in the order it made them (the
 // order, which no store keeps, is what a test of the level's reading looks at).
