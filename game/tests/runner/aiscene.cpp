@@ -18,8 +18,7 @@
 #include "scenekit.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/support/player3d.h"
-#include "testvehicle.h"
+#include "tests/support/playerstores.h"
 #include "world/comandob.h"
 #include "world/combat.h"
 #include "world/objecthandler.h"
@@ -63,22 +62,26 @@ struct Scene {
     // The computer players' order messages seen, by kind: factory builds, robots sent to build
     // at a site, attacks.
     size_t builds = 0, siteBuilds = 0, attacks = 0, messages = 0;
-    // Units the factories made once the scene started, and whether an attack battalion, full
-    // and gathered, set off.
+    // The computer players' units known (the level's, the construction robots the scene gave
+    // them, and those made since), and the units their factories made once the scene started;
+    // whether an attack battalion, full and gathered, set off.
+    std::set<int32_t> knownUnits;
     size_t unitsMade = 0;
     bool attackSetOff = false;
     // The messages sent since the last pass.
     std::vector<std::vector<uint8_t>> sent;
-    sceneKit::Loans loans;
 };
 
 Scene scene;
 
-// The units the players make count once the scene started.
-commandObj* countedUnit(int32_t type, const objpos& at, player* owner) {
-    if (scene.started)
-        ++scene.unitsMade;
-    return sceneKit::drivingUnit(type, at, owner);
+// The computer players' units in their stores that are new since the last look; counted as made
+// when `count`.
+void lookForNewUnits(bool count) {
+    for (game_object* unit : jxtest::playersUnits())
+        if (unit->owner && unit->owner->isComputer() &&
+            scene.knownUnits.insert(static_cast<commandObj*>(unit)->handleRecord.handle).second &&
+            count)
+            ++scene.unitsMade;
 }
 
 int32_t pick(int32_t n) {
@@ -233,6 +236,7 @@ void startWatching() {
     MultOrder::watchSent(watchSent);
     if (!equipComputerPlayers())
         scene.fault = "no upgrade manager could be started";
+    lookForNewUnits(false);
 }
 
 // One wish or news for the player.
@@ -293,10 +297,6 @@ void check(player* p, int32_t frame) {
 namespace aiScene {
 
 sceneKit::Start start;
-
-void prepare() {
-    scene.loans.lend(jxtest::factorySettings().makeUnit, &countedUnit);
-}
 
 void requestDisturbance() {
     scene.disturbed = true;
@@ -375,6 +375,7 @@ void play() {
         if (std::string why = reloadComputerPlayers(); !why.empty() && scene.fault.empty())
             scene.fault = "frame " + std::to_string(frame) + ": " + why;
     }
+    lookForNewUnits(true);
     feedComputerPlayers();
     for (player* p : sceneKit::computerPlayers())
         check(p, frame);
@@ -391,7 +392,7 @@ void play() {
 
 void end() {
     MultOrder::watchSent(nullptr);
-    scene.loans.giveBackAll();
+    lookForNewUnits(true);
     sceneKit::note("AI messages " + std::to_string(scene.messages) + ": builds " +
                    std::to_string(scene.builds) + ", robots sent to build " +
                    std::to_string(scene.siteBuilds) + ", attacks " + std::to_string(scene.attacks) +

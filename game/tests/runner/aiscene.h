@@ -1,7 +1,7 @@
 // The runner's AI scene (--ai): in the skirmish level, alone, every computer player gets an
 // upgrade manager, a working robot factory, a construction robot, one attack on an enemy's
-// command centre and a seeded stream of wishes and news; the units are the runner's driving
-// vehicles. Every frame notes each computer player's table totals, request and action queues,
+// command centre and a seeded stream of wishes and news; the units are the game's own. Every
+// frame notes each computer player's table totals, request and action queues,
 // battalions and attack battalions, and the order messages sent (a CRC-32 of their bytes). With
 // --disturb the effects' generator and the C library's are drawn from every frame, which must
 // change nothing the game records; with --reload-ai the computer players' AI is archived alone
@@ -34,9 +34,6 @@ constexpr int32_t kReloadFrame = kLevelFrames / 2;
 extern sceneKit::Start start;
 void requestDisturbance();
 void requestReload();
-// Before the game starts (after the test resets): the units the players make from then on, the
-// level's too, are the runner's driving vehicles.
-void prepare();
 
 // One pass of the running level: the managers are started at the start frame, then the stream
 // and the notes run once per frame.

@@ -1,6 +1,6 @@
 // The runner's factory scene: a test factory right-clicked with the pointer, its command panel
-// opened and a unit's entry clicked there, the order carried out, the unit made at a door,
-// leaving by it for the rally point and standing there; a picture of the open panel with its
+// opened and a unit's entry clicked there, the order carried out, the game's unit made at a door,
+// walking from it to the rally point and standing there; a picture of the open panel with its
 // count and tool tip, and one of the factory selected with its rally beam, against the golden
 // images.
 #include "factoryscene.h"
@@ -22,19 +22,20 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/sceneaids.h"
-#include "tests/support/player3d.h"
-#include "testvehicle.h"
+#include "tests/support/playerstores.h"
 #include "winevent.h"
 #include "winwindow.h"
 #include "world/building.h"
 #include "world/manufacture.h"
 #include "world/objecthandler.h"
 #include "world/selectunit.h"
+#include "world/sob.h"
 #include "world/tests/testbuilding.h"
 
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "oxlockstep.h"
@@ -51,7 +52,6 @@ constexpr const char* kDoors[] = {"d_doora*", "d_doorb*"};
 // rally point lies (on the ground there, as the player's pointer picks it).
 const objpos kSite(63.5f, 0.0f, 68.5f);
 const objpos kRallyPoint(66.5f, 0.0f, 76.5f);
-constexpr float kUnitSpeed = 4.0f;
 constexpr int32_t kStartFrame = 10;
 // How far from the door point the made unit may first stand, and from the rally point it may
 // stand at the end (the factory sends it to a free spot within 2 of the point; its rounding).
@@ -94,6 +94,8 @@ struct Steps {
     // The door the unit was made at (an index of kDoors), -1 none.
     int door = -1;
     objpos madeAt;
+    // The factory released the unit (it is the unit's service building).
+    bool releasedByFactory = false;
     int32_t routeFrame = -1;
     int32_t arrivedFrame = -1;
     bool factoryIdleAfter = false;
@@ -106,28 +108,23 @@ struct Steps {
 
 struct Scene {
     int32_t unitType = 0;
-    // The object handler owns the factory; the players' test factory owns the unit.
+    // The object handler owns the factory and the unit it made.
     jxtest::testFactory* factory = nullptr;
-    testVehicle* unit = nullptr;
+    // The handles of the local player's units of the type before the build (the level's own),
+    // and the unit made (0: none yet).
+    std::set<int32_t> levelUnits;
+    int32_t unitHandle = 0;
     // The frame the view turned to the factory (-1 not yet).
     int32_t viewFrame = -1;
     // Where the unit's entry lies on the panel (frame pixels).
     int32_t entryX = -1, entryY = -1;
     std::string pictureFile;
     std::string beamFile;
-    sceneKit::Loans loans;
     Steps steps;
     std::string setupFault = "the scene was never made";
 };
 
 Scene scene;
-
-// The factory's units are the runner's vehicles, which drive their routes.
-commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
-    auto* unit = new testVehicle(owner, type, kUnitSpeed);
-    unit->placeAt(at);
-    return unit;
-}
 
 float distanceXZ(const objpos& a, const objpos& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -161,7 +158,9 @@ void make() {
         scene.setupFault = "the scene's player or types are missing";
         return;
     }
-    scene.loans.lend(jxtest::factorySettings().makeUnit, &drivingUnit);
+    for (game_object* unit : jxtest::playersUnits())
+        if (unit->objType == scene.unitType && unit->owner == local)
+            scene.levelUnits.insert(static_cast<commandObj*>(unit)->handleRecord.handle);
     scene.factory = new jxtest::testFactory(factoryType, kSite, local);
     if (!scene.factory->getNode() ||
         !nodeUtil::findNodeOrNull(scene.factory->getNode(), kDoors[0])) {
@@ -337,14 +336,20 @@ void click(int32_t f) {
     }
 }
 
-// The unit of the build, once the players' factory has made it.
-testVehicle* madeUnit() {
-    // The level's own units of the type are no vehicles of the runner's.
-    for (game_object* made : jxtest::playersObjects())
+// The unit of the build, once the player's factory has made it: a unit of the type in the
+// player's store that the level did not make.
+commandObj* madeUnit() {
+    for (game_object* made : jxtest::playersUnits())
         if (made->objType == scene.unitType && made->owner == scene.factory->owner)
-            if (auto* vehicle = dynamic_cast<testVehicle*>(made))
-                return vehicle;
+            if (auto* unit = static_cast<commandObj*>(made);
+                !scene.levelUnits.count(unit->handleRecord.handle))
+                return unit;
     return nullptr;
+}
+
+// The made unit while it lives; null before it was made or once it has gone.
+commandObj* unit() {
+    return sceneKit::liveObject(scene.unitHandle);
 }
 
 void watch() {
@@ -362,29 +367,36 @@ void watch() {
         s.buildStartedFrame = frame;
         sceneKit::note("the factory builds a unit of type " + std::to_string(f.jobType));
     }
-    if (!scene.unit) {
-        scene.unit = madeUnit();
-        if (!scene.unit)
+    if (!scene.unitHandle) {
+        commandObj* made = madeUnit();
+        if (!made)
             return;
+        scene.unitHandle = made->handleRecord.handle;
         s.madeFrame = frame;
-        s.madeAt = scene.unit->position;
+        s.madeAt = made->position;
         s.door = doorAt(s.madeAt);
-        sceneKit::note("unit " + std::to_string(scene.unit->handleRecord.handle) + " is made at " +
+        const auto* released = dynamic_cast<const sob*>(made);
+        s.releasedByFactory = released && released->serviceHandle == f.handleRecord.handle;
+        sceneKit::note("unit " + std::to_string(scene.unitHandle) + " is made at " +
                        place(s.madeAt) +
                        (s.door >= 0 ? std::string(", door ") + kDoors[s.door] : ", at no door"));
     }
-    testVehicle& u = *scene.unit;
-    if (s.routeFrame < 0 && u.state == GS_DRIVE) {
+    commandObj* u = unit();
+    if (!u)
+        return;
+    if (s.routeFrame < 0 && u->state == GS_WALK) {
         s.routeFrame = frame;
-        sceneKit::note("the unit leaves by the door on a route of " +
-                       std::to_string(u.lastWaypointCount) + " waypoints");
+        sceneKit::noteUnit("factory", "the unit walks off", u);
     }
-    if (s.arrivedFrame < 0 && u.arrivals > 0) {
+    // Arrived: standing again after the walk, its route done.
+    const auto* walker = dynamic_cast<const sob*>(u);
+    if (s.routeFrame >= 0 && s.arrivedFrame < 0 && u->state == GS_STAND && walker &&
+        !walker->path) {
         s.arrivedFrame = frame;
         s.factoryIdleAfter = f.state == GS_WORK && f.orders.count == 0;
         char line[128];
         std::snprintf(line, sizeof line, "the unit arrives at %s, %.3f from the rally point",
-                      place(u.position).c_str(), double(distanceXZ(u.position, kRallyPoint)));
+                      place(u->position).c_str(), double(distanceXZ(u->position, kRallyPoint)));
         sceneKit::note(line);
     }
 }
@@ -402,20 +414,23 @@ std::string stepsFault() {
         return "the unit's entry was never clicked";
     if (s.buildStartedFrame < 0)
         return "the factory never started the build clicked";
-    if (s.madeFrame < 0 || !scene.unit)
+    if (s.madeFrame < 0)
         return "the factory made no unit";
     if (s.door < 0)
         return "the unit was made at " + place(s.madeAt) + ", at no door of the factory";
+    if (!s.releasedByFactory)
+        return "the unit was not released by the factory";
+    const commandObj* u = unit();
+    if (!u)
+        return "the unit is gone";
     if (s.routeFrame < 0)
-        return "the unit never drove off";
-    if (scene.unit->failedRoutes != 0)
-        return "the unit's route failed";
+        return "the unit never walked off";
     if (s.arrivedFrame < 0)
         return "the unit never arrived";
-    const float off = distanceXZ(scene.unit->position, kRallyPoint);
+    const float off = distanceXZ(u->position, kRallyPoint);
     if (off > kRallyReach)
         return "the unit stands " + std::to_string(off) + " from the rally point";
-    if (scene.unit->state != GS_STAND || scene.unit->orders.head)
+    if (u->state != GS_STAND || u->orders.head)
         return "the unit did not stand after arriving";
     if (!s.factoryIdleAfter)
         return "the factory did not go back to work with an empty queue";
@@ -455,15 +470,13 @@ void end() {
     if (!start.endingNow())
         return;
     stepsFaultText = stepsFault();
-    if (scene.unit)
+    if (const commandObj* u = unit())
         std::printf("jxrunner: the factory's unit stands at %.2f, %.2f in state %d\n",
-                    double(scene.unit->position.x), double(scene.unit->position.z),
-                    int(scene.unit->state));
+                    double(u->position.x), double(u->position.z), int(u->state));
     if (scene.factory && theObjectHandler)
         theObjectHandler->deleteObject(scene.factory);
     scene.factory = nullptr;
-    scene.unit = nullptr;
-    scene.loans.giveBackAll();
+    scene.unitHandle = 0;
 }
 
 std::string fault(const char* pictureCopy) {

@@ -1,10 +1,10 @@
 // The runner's factory scene (--factory): in the skirmish level, alone, a test factory of the
 // local player is given a rally point; the pointer right-clicks it, which opens its command
 // panel, and clicks a unit's entry there; the order is carried out, the unit is made at one of
-// the factory's doors, leaves by it and drives to the rally point, where it stands. Every step
-// is noted in the record; a run that misses one fails. A picture of the open panel (the entry
-// hovered with its count and tool tip), and one of the factory selected with its rally beam
-// running to the rally point, are compared with their golden images.
+// the factory's doors, released by the factory and walks from it to the rally point, where it
+// stands. Every step is noted in the record; a run that misses one fails. A picture of the open
+// panel (the entry hovered with its count and tool tip), and one of the factory selected with its
+// rally beam running to the rally point, are compared with their golden images.
 #pragma once
 
 #include "scenekit.h"

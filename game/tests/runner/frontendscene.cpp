@@ -20,7 +20,6 @@
 #include "shell/jx.h"
 #include "steps.h"
 #include "tests/support/journal.h"
-#include "tests/support/player3d.h"
 #include "tests/support/testkeys.h"
 #include "winevent.h"
 #include "world/comandob.h"
@@ -344,13 +343,7 @@ void buildSteps() {
                             stats->getRow(i).result + "|" + stats->getRow(i).score);
                askPicture("end_statistics");
            }});
-    s.add({"the end statistics' picture", [] { return pictureTaken(); },
-           [] {
-               // The objects the level made through the test factory go before their
-               // owners, as the game's own object list takes its objects down first.
-               jxtest::deleteMadeObjects();
-               click(70, 369);
-           }});
+    s.add({"the end statistics' picture", [] { return pictureTaken(); }, [] { click(70, 369); }});
     s.add({"the main menu again",
            [] { return GAME_STATE == GAME_FRONTEND && !gameInProgress && standsOpen(kMainMenu); },
            [] {

@@ -72,7 +72,7 @@
 #include "structurescene.h"
 #include "syspath.h"
 #include "tests/support/journal.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "tests/support/resets.h"
 #include "testtank.h"
 #include "testvehicle.h"
@@ -175,7 +175,7 @@ constexpr const char* kUsage =
     "and falls to a ruin; its wire-frame construction is compared with the golden image\n"
     "game/tests/runner/golden/construction_frame.png (--picture writes that frame).\n"
     "--factory plays the factory scene in its place: a unit is clicked at a test factory with a\n"
-    "rally point, made at a door of the factory, and drives by it to the rally point; the\n"
+    "rally point, made at a door of the factory, and walks from it to the rally point; the\n"
     "factory, selected, shows its rally beam.\n"
     "--holder plays the holder scene in its place: three robots board a test holder through\n"
     "its door, are let out one every 16 frames and walk back onto the map.\n"
@@ -909,7 +909,7 @@ std::vector<player*> humanPlayers() {
     return humans;
 }
 
-// The first object of the type the test factory made for the player; null when none.
+// The first object of the type the player made; null when none.
 commandObj* madeObjectOf(const player* owner, int32_t type) {
     for (game_object* made : jxtest::playersObjects())
         if (made->owner == owner && made->objType == type)
@@ -1284,8 +1284,7 @@ bool startLevel() {
 }
 
 // Whether the level's objects were made and filed: the players' stores hold units or buildings,
-// each of them its owner's and in the live-object list (or kept by the tests' factory). Empty when
-// they are, else what is wrong.
+// each of them its owner's and in the live-object list. Empty when they are, else what is wrong.
 std::string levelStoreFault;
 
 std::string storeFault() {
@@ -1293,9 +1292,6 @@ std::string storeFault() {
     for (auto* e = theObjectHandler ? theObjectHandler->first() : nullptr;
          e && e != theObjectHandler->end(); e = e->next)
         live.insert(e->object);
-    // The runner's driving vehicles are in no live-object list: the tests' factory keeps them.
-    for (game_object* kept : jxtest::factoryMade())
-        live.insert(kept);
     size_t commandObjects = 0;
     for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
         const player* p = cJxGamePlayers::getPlayer(i);
@@ -2123,8 +2119,8 @@ std::string fault(const char*) {
 
 std::string testVehicleFault = "the level never ended";
 
-// Leaves the running game. The objects the test factory made go before their owners, as the
-// game's own object list takes its objects down first.
+// Leaves the running game. The runner's own vehicles go before their owners, as the game's own
+// object list takes its objects down first.
 void leaveLevel() {
     if (vehicleRun.vehicle) {
         testVehicleFault = vehicleFault();
@@ -2137,7 +2133,6 @@ void leaveLevel() {
     endBand();
     if (const AloneScene* scene = aloneScene())
         scene->end();
-    jxtest::deleteMadeObjects();
     leaveRequest = 1;
     script.phase = Phase::BackInMenus;
 }
@@ -2221,11 +2216,6 @@ void drive(void*) {
             return;
         }
         levelStoreFault = storeFault();
-        // The level's objects are the game's; what the players make from now on comes through
-        // the tests' factory (the driving units of the scenes that ask for them).
-        for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
-            if (player* p = cJxGamePlayers::getPlayer(i))
-                jxtest::giveTestFactory(*p);
         // zones51: the skirmish level's features.
         if (!aloneScene() || !aloneScene()->chooseLevel)
             levelFeatureFault = featureFault();
@@ -2470,10 +2460,6 @@ int main(int argc, char** argv) {
     // The live scene's window is pictured from outside, by the window system: every frame drawn.
     theGateway.sceneDrawInterval =
         script.drawEveryFrame || liveScene::requested() ? 1 : kPicturesOnly;
-    if (aiScene::start.requested())
-        aiScene::prepare();
-    if (skirmishScene::start.requested())
-        skirmishScene::prepare();
     // The settings file exists, so that the game starts no set-up program (a file whose main
     // block is empty changes nothing).
     if (!writeSettingsFile())

@@ -23,7 +23,6 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "steps.h"
-#include "tests/support/player3d.h"
 #include "testvehicle.h"
 #include "winevent.h"
 #include "winwindow.h"
@@ -164,7 +163,6 @@ void fail(const std::string& why) {
     tell("fault %s", why.c_str());
     if (GAME_STATE == GAME_RUNNING || GAME_STATE == GAME_PAUSED) {
         clearVehicles();
-        jxtest::deleteMadeObjects();
         leaveRequest = 1;
         enter(Stage::Leaving);
     } else {
@@ -387,7 +385,6 @@ void watchFactory() {
     if (GAME_STATE == GAME_RUNNING && std::filesystem::exists(scene.statusPath + ".done", error)) {
         tell("done");
         clearVehicles();
-        jxtest::deleteMadeObjects();
         leaveRequest = 1;
         enter(Stage::Leaving);
     }

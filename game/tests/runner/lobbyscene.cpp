@@ -16,7 +16,6 @@
 #include "steps.h"
 #include "syspath.h"
 #include "tests/support/journal.h"
-#include "tests/support/player3d.h"
 #include "tests/support/testkeys.h"
 #include "winevent.h"
 
@@ -206,10 +205,7 @@ void buildSteps() {
                return networkSystem().getNumHumanPlayers() < 2 ||
                       std::chrono::steady_clock::now() - scene.leaveWaitStart > kHostLeaveWait;
            },
-           [] {
-               jxtest::deleteMadeObjects();
-               leaveRequest = 1;
-           }});
+           [] { leaveRequest = 1; }});
     s.add({"the menus again", [] { return GAME_STATE == GAME_FRONTEND && !gameInProgress; },
            [] {
                scene.closedByRunner = true;

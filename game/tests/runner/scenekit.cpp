@@ -1,7 +1,6 @@
 // What the runner's scenes share (scenekit.h).
 #include "scenekit.h"
 
-#include "catalogue/objinfo.h"
 #include "oxcamera.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
@@ -188,15 +187,6 @@ std::vector<player*> computerPlayers() {
             p && p->isComputer() && p->getBoltOns() && p->getResourceManager())
             out.push_back(p);
     return out;
-}
-
-commandObj* drivingUnit(int32_t type, const objpos& at, player* owner) {
-    objectInfo* info = type > 0 && type < kObjectTypes ? objectInfoTable[type] : nullptr;
-    auto* unit = new testVehicle(owner, type, info ? info->getMovementSpeed() : 0.0f);
-    if (info && info->getDefaultWeapon() != 0)
-        armWithRealCombat(*unit);
-    unit->placeAt(at);
-    return unit;
 }
 
 std::string pictureFault(const std::string& file, const char* copy, const char* name,

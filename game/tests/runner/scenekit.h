@@ -148,10 +148,6 @@ std::string matchGolden(const dx8golden::Picture& picture, const char* copy, con
 // The computer players with their AI (bolt-on managers and a resource manager).
 std::vector<player*> computerPlayers();
 
-// A unit as the players' factories make it in the AI scenes: the runner's vehicle, driving its
-// routes at its type's speed; an armed one with a combat component of the real class.
-commandObj* drivingUnit(int32_t type, const objpos& at, player* owner);
-
 // The screenshot the game saved in the file (empty: none was asked for) read and compared with
 // the golden image <name>.png: empty when it matches, else what is wrong, naming the picture of
 // `what`.

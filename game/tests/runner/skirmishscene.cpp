@@ -15,8 +15,6 @@
 #include "scenekit.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
-#include "tests/support/player3d.h"
-#include "testvehicle.h"
 #include "world/comandob.h"
 #include "world/combat.h"
 
@@ -49,7 +47,6 @@ struct Scene {
     size_t messages = 0;
     std::vector<std::vector<uint8_t>> sent;
     std::string fault;
-    sceneKit::Loans loans;
 };
 
 Scene scene;
@@ -145,10 +142,6 @@ void requestDisturbance() {
     scene.disturbed = true;
 }
 
-void prepare() {
-    scene.loans.lend(jxtest::factorySettings().makeUnit, &sceneKit::drivingUnit);
-}
-
 void play() {
     const int32_t frame = gameClock.getFrameCount();
     if (frame == scene.lastFrame)
@@ -178,7 +171,6 @@ void play() {
 
 void end() {
     MultOrder::watchSent(nullptr);
-    scene.loans.giveBackAll();
     sceneKit::note("AI messages " + std::to_string(scene.messages));
     if (scene.players.empty()) {
         scene.fault = "the level had no computer player";

@@ -1,6 +1,6 @@
 // The runner's skirmish scene (--skirmish): the skirmish level alone, the local player idle, its
 // three computer players run by nothing but the skirmish managers the game start gave them; the
-// units they make are the runner's driving vehicles. Every frame notes the computer players' AI
+// units they make are the game's own. Every frame notes the computer players' AI
 // as it changes (phase, the territory managers with their periods, the battalions by job, the
 // territories held) and the order messages the AI sent (a CRC-32 of their bytes); with --disturb
 // the effects' generator and the C library's are drawn from every frame, which must change
@@ -25,9 +25,6 @@ constexpr int32_t kFrames = 300;
 // Its start: asked for through the runner's table of scenes.
 extern sceneKit::Start start;
 void requestDisturbance();
-// Before the game starts (after the test resets): the units the players make from then on are
-// the runner's driving vehicles, and the level is drawn every 30th frame.
-void prepare();
 
 // One pass of the running level: the notes run once per frame.
 void play();
