@@ -2,8 +2,9 @@
 // "log" (the network log) go on to the game as its command line; the others start a level
 // directly and run it headless on the clock's fixed step, printing the world checksum of every
 // running frame, for tests and for comparing two machines' runs; --input plays a file of a
-// player's pointer and keyboard steps. Ctrl-C and SIGTERM close the program as its window's close
-// box does.
+// player's pointer and keyboard steps; --record keeps a game's orders and world checksums in a
+// file, which --replay plays again and compares. Ctrl-C and SIGTERM close the program as its
+// window's close box does.
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
@@ -14,6 +15,7 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
+#include "shell/recordedgame.h"
 #include "shell/savegame.h"
 #include "shell/startup.h"
 #include "winevent.h"
@@ -38,6 +40,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: jx [launch] [log] [--headless] [--level FILE] [--fixed-step] [--frames N]\n"
     "          [--checksums] [--save-at N NAME [--reload]] [--load NAME] [--input FILE]\n"
+    "          [--record FILE] [--replay FILE]\n"
     "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
     "  launch        a lobby program started the game: it joins the lobby's network game\n"
     "  log           writes the network log\n"
@@ -74,6 +77,17 @@ constexpr const char* kUsage =
     "                closed and the program ends with code 1. Each time another screen\n"
     "                comes to the front it prints \"step N screen D\" (D the screen's\n"
     "                dialog number, 0 for none: a running game)\n"
+    "  --record FILE keeps the game started by --level or --replay in FILE (a path from the\n"
+    "                working folder) as it ends: its set-up, every order carried out at its\n"
+    "                frame (the computer players' and the player's) and the world checksum of\n"
+    "                every running frame; it plays on the fixed step (a replay recorded so\n"
+    "                gives the file it replays)\n"
+    "  --replay FILE starts the game FILE recorded and carries out its orders at their frames\n"
+    "                on the fixed step, in place of the players' own (nothing is sent; the\n"
+    "                computer players think as they did), comparing every frame's world\n"
+    "                checksum with the recorded one: the first that differs is printed and\n"
+    "                the program ends with code 1; when all match it says so and ends with 0.\n"
+    "                A file that is not a whole recording is refused (code 2)\n"
     "  --help        shows this text\n"
     "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set, no SDL_VIDEODRIVER and no\n"
     "--headless) the game says so and does not start. Ctrl-C or SIGTERM close it as its\n"
@@ -92,6 +106,8 @@ struct Options {
     std::string saveName;
     std::string loadName;
     std::string input;
+    std::string record;
+    std::string replay;
 };
 
 // What the loop's hook drives.
@@ -296,10 +312,12 @@ bool startLevel() {
     } else {
         gameType = 1;
     }
+    recordedGame::beforeLevelStart(level->fileName);
     if (!cJxGamePlayers::startLevel(index)) {
         std::fprintf(stderr, "jx: the level %s did not load\n", run.options.level.c_str());
         return false;
     }
+    recordedGame::afterLevelStart();
     return true;
 }
 
@@ -371,8 +389,10 @@ void drive(void*) {
     if (frame == run.lastFrame)
         return;
     run.lastFrame = frame;
+    const bool recorded = recordedGame::isRecording() || recordedGame::isReplaying();
+    const uint32_t checksum = o.checksums || recorded ? computeWorldCrc() : 0;
     if (o.checksums) {
-        std::printf("frame %d world checksum %08x\n", int(frame), unsigned(computeWorldCrc()));
+        std::printf("frame %d world checksum %08x\n", int(frame), unsigned(checksum));
         std::fflush(stdout);
     }
     // A mission's events decide its end: the frame that did it is printed once.
@@ -382,6 +402,13 @@ void drive(void*) {
             std::printf("frame %d the player %s\n", int(frame), result == 1 ? "wins" : "loses");
             std::fflush(stdout);
         }
+    }
+    if (recorded) {
+        const recordedGame::Verdict verdict = recordedGame::runningFrame(frame, checksum);
+        if (verdict == recordedGame::Verdict::Failed)
+            run.result = 1;
+        if (verdict != recordedGame::Verdict::Going)
+            return leaveThenClose();
     }
     if (o.saveAt > 0 && frame == o.saveAt && !run.saved) {
         run.saved = true;
@@ -410,6 +437,22 @@ bool parseCount(const char* text, int64_t& out) {
         return false;
     out = value;
     return true;
+}
+
+// --record keeps a game the program starts and plays on alone; --replay starts its game itself.
+int checkRecordOptions(const Options& o) {
+    if (!o.record.empty() && ((o.level.empty() && o.replay.empty()) || o.saveAt > 0 || o.launch)) {
+        std::fprintf(stderr, "jx: --record keeps a game started by --level or --replay, without "
+                             "--save-at or launch\n");
+        return 2;
+    }
+    if (!o.replay.empty() && (!o.level.empty() || !o.loadName.empty() || o.saveAt > 0 || o.launch ||
+                              !o.input.empty() || o.frames > 0)) {
+        std::fprintf(stderr, "jx: --replay starts the recorded game and runs its frames: it "
+                             "takes no --level, --load, --save-at, launch, --input or --frames\n");
+        return 2;
+    }
+    return 0;
 }
 
 // 0 to run, else the program's exit code (2 for a wrong command line).
@@ -442,6 +485,10 @@ int parse(int argc, char** argv, Options& o) {
             o.saveName = argv[++i];
         } else if (a == "--input" && hasValue) {
             o.input = argv[++i];
+        } else if (a == "--record" && hasValue) {
+            o.record = recordedGame::userPath(argv[++i]);
+        } else if (a == "--replay" && hasValue) {
+            o.replay = recordedGame::userPath(argv[++i]);
         } else if (a == "--level" && hasValue) {
             o.level = argv[++i];
         } else if (a == "--frames" && hasValue) {
@@ -466,6 +513,26 @@ int parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "jx: a lobby's game starts no level of its own\n");
         return 2;
     }
+    return checkRecordOptions(o);
+}
+
+// Opens the file of --record or reads the one of --replay (whose level the game then starts), both
+// on the fixed step; 0, else the program's exit code.
+int startRecordOrReplay(Options& o) {
+    std::string error;
+    if (!o.record.empty() && !recordedGame::startRecording(o.record, error)) {
+        std::fprintf(stderr, "jx: %s\n", error.c_str());
+        return 1;
+    }
+    if (!o.replay.empty()) {
+        if (!recordedGame::startReplay(o.replay, error)) {
+            std::fprintf(stderr, "jx: %s\n", error.c_str());
+            return 2;
+        }
+        o.level = recordedGame::replayLevel();
+    }
+    if (!o.record.empty() || !o.replay.empty())
+        o.fixedStep = true;
     return 0;
 }
 
@@ -486,6 +553,8 @@ int main(int argc, char** argv) {
     const Options& o = run.options;
     if (!o.input.empty() && !loadInputSteps(o.input))
         return 2;
+    if (const int code = startRecordOrReplay(run.options); code != 0)
+        return code;
     if (o.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     } else if (!hasDisplay()) {
@@ -514,5 +583,7 @@ int main(int argc, char** argv) {
     words.push_back(nullptr);
     const int result = jxMain(int(words.size()) - 1, words.data());
     winSetPumpHook(nullptr, nullptr);
+    if (!recordedGame::finish() && run.result == 0)
+        run.result = 1;
     return run.result != 0 ? run.result : result;
 }

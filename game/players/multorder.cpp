@@ -51,6 +51,7 @@ constexpr int32_t kWallGateType = 42;
 // The class-wide state.
 int16_t sequenceCounter = 0;
 bool sendingDisabled = false;
+bool replaying = false;
 int32_t processedCount = 0;
 uint8_t lastMakeObject[MultOrder::kRecordSize] = {};
 // Sends come from the game thread and from the route worker (PATH_FOUND).
@@ -168,6 +169,8 @@ MultOrder::sentWatcher sentWatch = nullptr;
 MultOrder::carriedWatcher carriedWatch = nullptr;
 
 void handOn(const uint8_t* bytes, int length, bool record) {
+    if (replaying)
+        return;
     if (sentWatch)
         sentWatch(bytes, length);
     if (networked())
@@ -1002,6 +1005,28 @@ bool MultOrder::isSendingDisabled() {
     return sendingDisabled;
 }
 
+void MultOrder::setReplaying(bool on) {
+    std::lock_guard<std::recursive_mutex> hold(sendLock);
+    replaying = on;
+}
+
+bool MultOrder::isReplaying() {
+    std::lock_guard<std::recursive_mutex> hold(sendLock);
+    return replaying;
+}
+
+bool MultOrder::queueRecorded(const uint8_t* bytes, int length, int64_t frame) {
+    if (!bytes || length <= kKindByte || length > kBufferSize)
+        return false;
+    message m;
+    std::memcpy(m.bytes, bytes, size_t(length));
+    if (getKindLength(m.kind()) != length || m.get<int16_t>(12) != length)
+        return false;
+    m.put<int64_t>(16, frame);
+    net().getStore()->addCopyOfPacket(m.bytes, length, false);
+    return true;
+}
+
 int64_t MultOrder::getExecutionFrame() {
     return int64_t(gameClock.getFrameCount()) + (networked() ? kNetworkDelay : 0);
 }
@@ -1129,6 +1154,7 @@ void MultOrder::resetAll() {
     std::lock_guard<std::recursive_mutex> hold(sendLock);
     sequenceCounter = 0;
     sendingDisabled = false;
+    replaying = false;
     processedCount = 0;
     std::memset(lastMakeObject, 0, sizeof lastMakeObject);
     buildsInFlight.clear();

@@ -129,6 +129,15 @@ class MultOrder : public poCPersistence {
     void resetSequence();
     void setSendingDisabled(bool disabled);
     static bool isSendingDisabled();
+    // While a recorded game is replayed, its orders come from the recording: whatever this
+    // machine sends is dropped where it would be handed on (its header filled and its sequence
+    // number taken, no watcher shown it), so that everything else moves as when it was recorded.
+    static void setReplaying(bool replaying);
+    static bool isReplaying();
+    // A recorded message queued as its sender's to be carried out at the frame (its header's
+    // due frame becomes that frame); false, and nothing queued, when its length is not its
+    // kind's or its header's.
+    static bool queueRecorded(const uint8_t* bytes, int length, int64_t frame);
     // The frame a message sent now is carried out at.
     static int64_t getExecutionFrame();
 

@@ -457,6 +457,44 @@ TEST_F(multOrder, AMessageSentDuringFrameNIsCarriedOutInFrameN) {
     EXPECT_FALSE(orders.dispatch(1));
 }
 
+// A replay sends nothing of its own (the sequence and the builds in flight still move as if it
+// did); a recorded message is carried out at the frame it is queued for, not before.
+TEST_F(multOrder, AReplaySendsNothingAndCarriesOutRecordedMessagesAtTheirFrame) {
+    toFrame(6);
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    const std::vector<uint8_t> recorded = takeSent();
+    ASSERT_EQ(recorded.size(), 43u);
+
+    MultOrder::setReplaying(true);
+    const int32_t sequence = orders.nextSequence();
+    const int32_t inFlight = MultOrder::getBuildsInFlight(computer->getPlayerNumber());
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    orders.sendBuild(OM_BUILD, ORDER_BUILD, target.get(), 12);
+    EXPECT_TRUE(takeSent().empty());
+    EXPECT_EQ(orders.nextSequence(), sequence + 3);
+    EXPECT_EQ(MultOrder::getBuildsInFlight(computer->getPlayerNumber()), inFlight + 1);
+
+    // Bytes that are not their kind's length are refused and queue nothing.
+    std::vector<uint8_t> cut(recorded.begin(), recorded.begin() + 40);
+    EXPECT_FALSE(MultOrder::queueRecorded(cut.data(), int(cut.size()), 8));
+    std::vector<uint8_t> lying = recorded;
+    lying[12] = 47;
+    EXPECT_FALSE(MultOrder::queueRecorded(lying.data(), int(lying.size()), 8));
+    EXPECT_EQ(networkSystem().getStore()->getTotal(), 0);
+
+    ASSERT_TRUE(MultOrder::queueRecorded(recorded.data(), int(recorded.size()), 8));
+    orders.processFrame();
+    EXPECT_EQ(unit->orders.head, nullptr);
+    toFrame(8);
+    orders.processFrame();
+    ASSERT_NE(unit->orders.head, nullptr);
+    EXPECT_EQ(unit->orders.head->packet.type, ORDER_STOP);
+
+    MultOrder::setReplaying(false);
+    orders.sendUnitOrder(OM_OF, ORDER_STOP, unit.get(), 0);
+    EXPECT_EQ(takeSent().size(), 43u);
+}
+
 TEST_F(multOrder, EachOrderKindQueuesItsPacket) {
     struct Case {
         const char* what;

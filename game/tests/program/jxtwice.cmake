@@ -18,13 +18,7 @@ if(NOT FRAMES)
 endif()
 file(REMOVE_RECURSE ${WORK})
 
-function(expect_refusal what code pattern)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
-    TIMEOUT 120)
-  if(NOT rc EQUAL code OR NOT "${out}${err}" MATCHES "${pattern}")
-    message(FATAL_ERROR "jx ${what}: exit ${rc} (expected ${code}), said:\n${out}${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/refusal.cmake)
 
 expect_refusal("without a display" 1 "no display to show the game on"
   ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER ${JX})
