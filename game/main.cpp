@@ -8,6 +8,7 @@
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
+#include "gui/screenwaits.h"
 #include "ingame/scriptedinput.h"
 #include "neterror.h"
 #include "oxanimator.h"
@@ -53,7 +54,7 @@ constexpr const char* kUsage =
     "                and a unit's route is found in the frame it asks for it, so that two\n"
     "                runs play the same game\n"
     "  --frames N    leaves the level after N running frames and ends the program (without a\n"
-    "                level: after N passes of the menus' loop)\n"
+    "                level and without --input: after N passes of the menus' loop)\n"
     "  --checksums   prints \"frame N world checksum XXXXXXXX\" for every running frame\n"
     "                (a game's result is always printed: \"frame N the player wins\")\n"
     "  --save-at N NAME  saves the game as NAME after running frame N (in the saved games'\n"
@@ -68,7 +69,12 @@ constexpr const char* kUsage =
     "                (the pointer on the 640 x 480 screen), \"<frame> down <b>\" and\n"
     "                \"<frame> up <b>\" (button 0 left, 1 right, 2 middle), \"<frame> key\n"
     "                <scan>\" (a PC scan code held for that frame), \"<frame> char <c>\" (a\n"
-    "                character typed, or its byte value); '#' begins a comment. Frame 0 is\n"
+    "                character typed, or its byte value), \"<frame> wait <what> <n> <s>\n"
+    "                [click <x> <y>]\" (nothing more is played until \"screen <n>\" is at\n"
+    "                the front, the lobby lists \"humans <n>\", lists \"ready <n>\" and its\n"
+    "                OK answers, or the session list lists \"sessions <n>\"; clicking x, y\n"
+    "                every 20 frames; the later steps' frames count from its end; after s\n"
+    "                seconds the program ends with code 1); '#' begins a comment. Frame 0 is\n"
     "                the first at which the main menu stands open (with --level or --load,\n"
     "                the game's first running frame); frames count the menus' and the\n"
     "                game's frames and the end statistics' passes, but not those in which\n"
@@ -184,6 +190,21 @@ bool menuFrameSliding() {
            !menuFrameAnimator->isFinished();
 }
 
+// Whether what a wait step waits for is so.
+bool waitMet(scriptedInput::Until until, int32_t number) {
+    switch (until) {
+    case scriptedInput::Until::Screen:
+        return frontScreen() == number;
+    case scriptedInput::Until::Humans:
+        return screenWaits::lobbyHumans() >= number;
+    case scriptedInput::Until::Ready:
+        return screenWaits::lobbyHumans() >= number && screenWaits::lobbyOkAnswers();
+    case scriptedInput::Until::Sessions:
+        return screenWaits::listedSessions() >= number;
+    }
+    return false;
+}
+
 // Plays the steps due; false when the game outlived its steps.
 bool playInputSteps() {
     if (!steps.started) {
@@ -225,7 +246,7 @@ bool loadInputSteps(const std::string& path) {
         std::fprintf(stderr, "jx: %s\n", error.c_str());
         return false;
     }
-    steps.player = scriptedInput::Player(std::move(events), typeIntoDialogs);
+    steps.player = scriptedInput::Player(std::move(events), typeIntoDialogs, waitMet);
     return true;
 }
 
@@ -343,11 +364,19 @@ void drive(void*) {
         return;
     }
     const Options& o = run.options;
-    if (!o.input.empty() && !playInputSteps()) {
-        std::fprintf(stderr, "jx: the game still ran %d frames after the last input step\n",
-                     int(kFramesAfterSteps));
-        run.result = 1;
-        return leaveThenClose();
+    if (!o.input.empty()) {
+        const bool stepsLeft = playInputSteps();
+        if (!steps.player.failure().empty()) {
+            std::fprintf(stderr, "jx: %s: %s\n", o.input.c_str(), steps.player.failure().c_str());
+            run.result = 1;
+            return leaveThenClose();
+        }
+        if (!stepsLeft) {
+            std::fprintf(stderr, "jx: the game still ran %d frames after the last input step\n",
+                         int(kFramesAfterSteps));
+            run.result = 1;
+            return leaveThenClose();
+        }
     }
     // Start-up pumps the window before the loop runs: the menus are up once the interface
     // clock has counted a frame of them.
@@ -378,7 +407,8 @@ void drive(void*) {
             }
             return;
         }
-        if (o.frames > 0 && ++run.menuPasses >= o.frames)
+        // Input steps lead through the menus to a level: then --frames counts its frames.
+        if (o.frames > 0 && o.input.empty() && ++run.menuPasses >= o.frames)
             closeWindow();
         return;
     }

@@ -4,6 +4,7 @@
 #include "winevent.h"
 
 #include <charconv>
+#include <chrono>
 #include <fstream>
 
 #include "oxlockstep.h"
@@ -60,12 +61,40 @@ std::string quoted(const std::string& line) {
     return "\"" + shown + (line.size() > kQuoted ? "...\"" : "\"");
 }
 
+constexpr Until kUntils[] = {Until::Screen, Until::Humans, Until::Ready, Until::Sessions};
+
+// A wait's words after the frame and "wait"; empty when good, else why not.
+std::string readWait(const std::vector<std::string>& w, Event& e) {
+    e.kind = Kind::Wait;
+    if (w.size() != 5 && w.size() != 8)
+        return "wait takes what, a number and seconds, and may end in click x y";
+    bool known = false;
+    for (Until until : kUntils)
+        if (w[2] == untilWord(until)) {
+            e.a = int32_t(until);
+            known = true;
+        }
+    if (!known)
+        return "wait for \"" + w[2].substr(0, kQuoted) + "\"? (screen, humans, ready or sessions)";
+    // A screen's number may be 0 (a running game); a count is at least 1.
+    const int32_t low = Until(e.a) == Until::Screen ? 0 : 1;
+    if (!number(w[3], low, kMaxWaitNumber, false, e.b))
+        return "wait " + w[2] + " takes a number from " + std::to_string(low) + " to " +
+               std::to_string(kMaxWaitNumber);
+    if (!number(w[4], 1, kMaxWaitSeconds, false, e.seconds))
+        return "a wait's seconds must be from 1 to " + std::to_string(kMaxWaitSeconds);
+    if (w.size() == 8 && (w[5] != "click" || !number(w[6], 0, kBaseWidth - 1, false, e.x) ||
+                          !number(w[7], 0, kBaseHeight - 1, false, e.y)))
+        return "a wait ends in click x y, x from 0 to 639 and y from 0 to 479";
+    return "";
+}
+
 // The event of one line that is not blank nor a comment; empty when good, else why not.
 std::string readLine(const std::vector<std::string>& w, Event& e) {
     if (!number(w[0], 0, kMaxFrame, false, e.frame))
         return "the frame must be a number from 0 to " + std::to_string(kMaxFrame);
     if (w.size() < 2)
-        return "an event (move, down, up, key or char) must follow the frame";
+        return "an event (move, down, up, key, char or wait) must follow the frame";
     const std::string& verb = w[1];
     size_t wanted = 3;
     if (verb == "move") {
@@ -100,7 +129,9 @@ std::string readLine(const std::vector<std::string>& w, Event& e) {
             return "char takes one character or its byte value from 1 to 255";
         return "";
     }
-    return "unknown event \"" + verb.substr(0, kQuoted) + "\" (move, down, up, key or char)";
+    if (verb == "wait")
+        return readWait(w, e);
+    return "unknown event \"" + verb.substr(0, kQuoted) + "\" (move, down, up, key, char or wait)";
 }
 
 // A key going down or up as the keyboard sends it: the window takes USB usages, so the usage whose
@@ -113,7 +144,43 @@ void pressKey(int32_t scan, bool down) {
         }
 }
 
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What a wait waits for, in words.
+std::string waitedFor(const Event& e) {
+    const std::string n = std::to_string(e.b);
+    switch (Until(e.a)) {
+    case Until::Screen:
+        return "screen " + n + " at the front";
+    case Until::Humans:
+        return "the lobby to list " + n + " human players";
+    case Until::Ready:
+        return "the lobby to list " + n + " human players and answer its OK";
+    case Until::Sessions:
+        return "the session list to list " + n + " sessions";
+    }
+    return "";
+}
+
 } // namespace
+
+const char* untilWord(Until until) {
+    switch (until) {
+    case Until::Screen:
+        return "screen";
+    case Until::Humans:
+        return "humans";
+    case Until::Ready:
+        return "ready";
+    case Until::Sessions:
+        return "sessions";
+    }
+    return "";
+}
 
 bool parse(const std::string& text, const std::string& name, std::vector<Event>& out,
            std::string& error) {
@@ -174,14 +241,55 @@ bool load(const std::string& path, std::vector<Event>& out, std::string& error) 
     return parse(text, path, out, error);
 }
 
-Player::Player(std::vector<Event> events, CharSink typed)
-    : events(std::move(events)), typed(typed) {}
+Player::Player(std::vector<Event> events, CharSink typed, WaitTest waitTest, MsClock msClock)
+    : events(std::move(events)), typed(typed), waitTest(waitTest),
+      msClock(msClock ? msClock : steadyMs) {}
 
 void Player::play(int32_t frame) {
+    if (!failed.empty())
+        return;
     if (heldKey != 0 && frame > heldFrame)
         releaseKey();
-    while (next < events.size() && events[next].frame <= frame)
-        apply(events[next++]);
+    while (next < events.size() && events[next].frame + shift <= frame) {
+        const Event& e = events[next];
+        if (e.kind == Kind::Wait && !waitFor(e, frame))
+            return;
+        if (e.kind != Kind::Wait)
+            apply(e);
+        ++next;
+    }
+}
+
+bool Player::waitFor(const Event& e, int32_t frame) {
+    // The click's button goes up the frame after it went down, before anything is judged.
+    if (clickDown) {
+        winPushMouseButton(mainWindow, 0, false);
+        clickDown = false;
+        return false;
+    }
+    if (!waiting) {
+        waiting = true;
+        waitFrame = frame;
+        waitStartMs = msClock();
+    }
+    if (waitTest && waitTest(Until(e.a), e.b)) {
+        waiting = false;
+        shift += frame - (e.frame + shift);
+        return true;
+    }
+    const int64_t waitedMs = msClock() - waitStartMs;
+    if (!waitTest || waitedMs >= int64_t(e.seconds) * 1000) {
+        failed = "the wait of frame " + std::to_string(e.frame) + " for " + waitedFor(e) +
+                 (waitTest ? " was not over within " + std::to_string(e.seconds) + " s"
+                           : ": nothing here can tell");
+        return false;
+    }
+    if (e.x >= 0 && frame > waitFrame && (frame - waitFrame) % kRetryFrames == 0) {
+        winPushMouseMove(mainWindow, e.x, e.y);
+        winPushMouseButton(mainWindow, 0, true);
+        clickDown = true;
+    }
+    return false;
 }
 
 void Player::releaseKey() {
@@ -208,11 +316,13 @@ void Player::apply(const Event& e) {
             releaseKey();
         pressKey(e.a, true);
         heldKey = e.a;
-        heldFrame = e.frame;
+        heldFrame = e.frame + shift;
         break;
     case Kind::Char:
         if (typed)
             typed(e.a);
+        break;
+    case Kind::Wait:
         break;
     }
 }

@@ -18,6 +18,7 @@ namespace {
 
 using scriptedInput::Event;
 using scriptedInput::Kind;
+using scriptedInput::Until;
 
 struct GoodCase {
     const char* text;
@@ -66,6 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
                               {25, Kind::Char, 163, 0},
                               {25, Kind::Char, '0', 0},
                               {26, Kind::Move, 639, 479}}},
+                    // Waits: each thing waited for, their bounds, and a click while waiting.
+                    GoodCase{"0 wait screen 0 1\n"
+                             "4 wait screen 1000 3600\n"
+                             "4 wait humans 2 30\n"
+                             "5\twait ready 1 60  click 248 413\n"
+                             "6 wait sessions 1 45 click 0 479\n"
+                             "6 wait sessions 3 9 click 639 0",
+                             {{0, Kind::Wait, int32_t(Until::Screen), 0, 1},
+                              {4, Kind::Wait, int32_t(Until::Screen), 1000, 3600},
+                              {4, Kind::Wait, int32_t(Until::Humans), 2, 30},
+                              {5, Kind::Wait, int32_t(Until::Ready), 1, 60, 248, 413},
+                              {6, Kind::Wait, int32_t(Until::Sessions), 1, 45, 0, 479},
+                              {6, Kind::Wait, int32_t(Until::Sessions), 3, 9, 639, 0}}},
                     // A byte of another character set stands for itself; the last frame allowed.
                     GoodCase{"3 char \xa3\n1000000 up 0",
                              {{3, Kind::Char, 163, 0}, {1000000, Kind::Up, 0, 0}}}));
@@ -98,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"1000001 move 1 2", "s.txt:1: ", "the frame must be a number"},
         BadCase{"99999999999999999999 move 1 2", "s.txt:1: ", "the frame must be a number"},
         BadCase{"0x10 move 1 2", "s.txt:1: ", "the frame must be a number"},
-        BadCase{"5", "s.txt:1: ", "an event (move, down, up, key or char) must follow"},
+        BadCase{"5", "s.txt:1: ", "an event (move, down, up, key, char or wait) must follow"},
         BadCase{"# comment\n\n5 jump 1", "s.txt:3: ", "unknown event \"jump\""},
         BadCase{"5 MOVE 1 2", "s.txt:1: ", "unknown event \"MOVE\""},
         BadCase{"5 move 1", "s.txt:1: ", "move takes x and y"},
@@ -122,6 +136,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"5 char a b", "s.txt:1: ", "char takes one character"},
         BadCase{std::string("5 char \0", 8), "s.txt:1: ", "char takes one character"},
         BadCase{"5 move 1 2\n5 up 0\n4 down 0", "s.txt:3: ", "frame 4 comes after frame 5"},
+        BadCase{"5 wait", "s.txt:1: ", "wait takes what, a number and seconds"},
+        BadCase{"5 wait screen 45", "s.txt:1: ", "wait takes what, a number and seconds"},
+        BadCase{"5 wait screen 45 10 click 1", "s.txt:1: ", "wait takes what, a number"},
+        BadCase{"5 wait screen 45 10 click", "s.txt:1: ", "wait takes what, a number"},
+        BadCase{"5 wait players 2 10", "s.txt:1: ", "wait for \"players\"? (screen, humans"},
+        BadCase{"5 wait Screen 2 10", "s.txt:1: ", "wait for \"Screen\"?"},
+        BadCase{"5 wait screen -1 10", "s.txt:1: ", "wait screen takes a number from 0 to 1000"},
+        BadCase{"5 wait screen 1001 10", "s.txt:1: ", "wait screen takes a number from 0 to"},
+        BadCase{"5 wait humans 0 10", "s.txt:1: ", "wait humans takes a number from 1 to 1000"},
+        BadCase{"5 wait ready 0 10", "s.txt:1: ", "wait ready takes a number from 1"},
+        BadCase{"5 wait sessions 0 10", "s.txt:1: ", "wait sessions takes a number from 1"},
+        BadCase{"5 wait sessions x 10", "s.txt:1: ", "wait sessions takes a number"},
+        BadCase{"5 wait screen 45 0", "s.txt:1: ", "a wait's seconds must be from 1 to 3600"},
+        BadCase{"5 wait screen 45 3601", "s.txt:1: ", "a wait's seconds must be from 1 to 3600"},
+        BadCase{"5 wait screen 45 1.5", "s.txt:1: ", "a wait's seconds must be"},
+        BadCase{"5 wait screen 45 10 press 1 2", "s.txt:1: ", "a wait ends in click x y"},
+        BadCase{"5 wait screen 45 10 click 640 2", "s.txt:1: ", "a wait ends in click x y"},
+        BadCase{"5 wait screen 45 10 click 1 480", "s.txt:1: ", "a wait ends in click x y"},
+        BadCase{"5 wait screen 45 10\n4 wait screen 0 10", "s.txt:2: ", "frame 4 comes after"},
         // Control characters of a bad line are not written out as they are.
         BadCase{"5 jump\x1b[2J", "s.txt:1: ", "\"5 jump?[2J\""}));
 
@@ -156,7 +189,8 @@ TEST(ScriptedInputRead, LoadsAFile) {
     std::vector<Event> events;
     std::string error;
     EXPECT_FALSE(scriptedInput::load(path, events, error));
-    EXPECT_EQ(error, path + ":2: unknown event \"bad\" (move, down, up, key or char): \"9 bad\"");
+    EXPECT_EQ(error,
+              path + ":2: unknown event \"bad\" (move, down, up, key, char or wait): \"9 bad\"");
     {
         std::ofstream out(path, std::ios::binary);
         out << "2 move 10 20\n";
@@ -282,4 +316,104 @@ TEST(ScriptedInputPlay, CharactersAreTypedOnceInOrderAtTheirFrames) {
     EXPECT_EQ(player.lastFrame(), 4);
 }
 
+// The waits' world: what the screen shows, what the player asked, and the clock.
+struct WaitWorld {
+    int32_t front = 0;
+    int32_t sessions = 0;
+    std::vector<std::pair<Until, int32_t>> asked;
+    int64_t nowMs = 0;
+};
+WaitWorld world;
+
+bool worldShows(Until until, int32_t number) {
+    world.asked.emplace_back(until, number);
+    return until == Until::Screen ? world.front == number : world.sessions >= number;
+}
+
+int64_t worldClock() {
+    return world.nowMs;
+}
+
+TEST(ScriptedInputWait, LaterStepsWaitAndCountTheirFramesFromTheWaitsEnd) {
+    world = {};
+    typedChars.clear();
+    scriptedInput::Player player(read("1 char a\n2 wait screen 7 10\n5 char b\n5 char c\n"),
+                                 takeChar, worldShows, worldClock);
+    for (int32_t frame = 0; frame <= 9; ++frame)
+        player.play(frame);
+    EXPECT_EQ(typedChars, (std::vector<int>{'a'}));
+    EXPECT_EQ(world.asked.size(), 8u);
+    EXPECT_EQ(world.asked.back(), std::make_pair(Until::Screen, 7));
+    EXPECT_EQ(player.lastFrame(), 5);
+    EXPECT_FALSE(player.done());
+    world.front = 7;
+    // The wait ends at frame 10, eight frames after its own: the steps of frame 5 come at 13.
+    player.play(10);
+    EXPECT_EQ(player.lastFrame(), 13);
+    player.play(12);
+    EXPECT_EQ(typedChars, (std::vector<int>{'a'}));
+    player.play(13);
+    EXPECT_EQ(typedChars, (std::vector<int>{'a', 'b', 'c'}));
+    EXPECT_TRUE(player.done());
+    EXPECT_EQ(player.failure(), "");
+}
+
+TEST(ScriptedInputWait, AWaitThatOutlastsItsSecondsFailsAndPlaysNothingMore) {
+    world = {};
+    typedChars.clear();
+    world.nowMs = 5000;
+    scriptedInput::Player player(read("3 wait screen 45 2\n4 char x\n"), takeChar, worldShows,
+                                 worldClock);
+    player.play(3);
+    world.nowMs = 6999;
+    player.play(4);
+    EXPECT_EQ(player.failure(), "");
+    world.nowMs = 7000;
+    player.play(5);
+    EXPECT_EQ(player.failure(),
+              "the wait of frame 3 for screen 45 at the front was not over within 2 s");
+    // What it waited for comes too late: nothing more is played.
+    world.front = 45;
+    player.play(6);
+    player.play(50);
+    EXPECT_TRUE(typedChars.empty());
+    EXPECT_FALSE(player.done());
+
+    // Without anything to ask, a wait fails at once.
+    scriptedInput::Player blind(read("0 wait sessions 1 30\n"), takeChar);
+    blind.play(0);
+    EXPECT_EQ(blind.failure(),
+              "the wait of frame 0 for the session list to list 1 sessions: nothing here can tell");
+}
+
+TEST(ScriptedInputWait, AWaitClicksItsPointEveryRetryWhileItLasts) {
+    ASSERT_TRUE(jxtest::startPointerDevices());
+    world = {};
+    scriptedInput::Player player(read("0 move 10 10\n1 wait sessions 1 60 click 182 405\n"
+                                      "2 move 300 300\n"),
+                                 takeChar, worldShows, worldClock);
+    const mousex& mouse = mousex::global();
+    const int32_t retry = scriptedInput::kRetryFrames;
+    // The frames at which the button is down: one frame of each retry.
+    std::vector<int32_t> downAt;
+    for (int32_t frame = 0; frame <= 3 * retry; ++frame) {
+        // The session appears while the third click's button is down.
+        if (frame == 1 + 2 * retry + 1)
+            world.sessions = 1;
+        player.play(frame);
+        jxtest::pumpPointerEvents();
+        ASSERT_FALSE(mousex::global().read()) << "frame " << frame;
+        if (mouse.buttonsDown() != 0) {
+            downAt.push_back(frame);
+            EXPECT_EQ(mouse.buffered.x, 182) << "frame " << frame;
+            EXPECT_EQ(mouse.buffered.y, 405) << "frame " << frame;
+        }
+    }
+    EXPECT_EQ(downAt, (std::vector<int32_t>{1 + retry, 1 + 2 * retry}));
+    // The click's button went up before the wait was judged over, a frame later; the next step
+    // came a frame after that.
+    EXPECT_EQ(mouse.buffered.x, 300);
+    EXPECT_TRUE(player.done());
+    EXPECT_EQ(player.lastFrame(), 2 + 2 * retry + 2);
+}
 } // namespace

@@ -12,11 +12,7 @@ set(ARGS_b ${ARGS_a})
 run_together(a b)
 
 foreach(name a b)
-  if(NOT rc_${name} EQUAL 0)
-    message(FATAL_ERROR "jx run ${name} by its input steps failed (${rc_${name}}):\n${err_${name}}")
-  endif()
-  string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_${name} "${out_${name}}")
-  list(LENGTH lines_${name} count_${name})
+  take_checksums(${name} "jx run ${name} by its input steps")
   # The steps leave the game after some 80 running frames.
   if(count_${name} LESS 40)
     message(FATAL_ERROR "jx run ${name} played ${count_${name}} running frames: the steps did "

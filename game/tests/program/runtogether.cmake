@@ -31,3 +31,15 @@ function(run_together)
     set(err_${name} "${err}" PARENT_SCOPE)
   endforeach()
 endfunction()
+
+# Fails unless the game of that name (run by run_together) ended with code 0, saying what it was;
+# sets lines_<name> to its "frame N world checksum X" lines and count_<name> to their number.
+function(take_checksums name what)
+  if(NOT rc_${name} EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc_${name}}):\n${out_${name}}\n${err_${name}}")
+  endif()
+  string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines "${out_${name}}")
+  list(LENGTH lines count)
+  set(lines_${name} ${lines} PARENT_SCOPE)
+  set(count_${name} ${count} PARENT_SCOPE)
+endfunction()

@@ -145,7 +145,9 @@ void play() {
         jxtest::note("question box open");
     }
     scene.player.play(scene.frame);
-    if (scene.player.done() && scene.frame > scene.player.lastFrame() + kFramesAfterScript)
+    if (!scene.player.failure().empty())
+        closeGame(scene.player.failure());
+    else if (scene.player.done() && scene.frame > scene.player.lastFrame() + kFramesAfterScript)
         closeGame("the game still ran " + std::to_string(kFramesAfterScript) +
                   " frames after the script's last event (frame " +
                   std::to_string(scene.player.lastFrame()) + ")");
