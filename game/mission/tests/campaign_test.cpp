@@ -36,7 +36,7 @@ struct Mission {
 // Each mission's folder is one the front end searches for level files.
 const Mission kMissions[] = {
     {1, "..\\WorldData\\Demo\\Campain\\demo02.qlv", "Recovery", 3, 4, 18},
-    {2, "..\\WorldData\\Demo\\Campain\\eng\\demo02.qlv", "Ridge Line", 6, 10, 30},
+    {2, "..\\WorldData\\Demo\\Campain\\eng\\demo02.qlv", "Ridge Line", 6, 10, 31},
 };
 
 class campaign : public oxtest::GameRootTest {
