@@ -359,6 +359,22 @@ void eaCCuewire::runActions(Event& event, unsigned slot) {
     queue.member = 0;
 }
 
+eaCCuewire::RunState eaCCuewire::getRunState(int event, unsigned slot) const {
+    RunState state;
+    if (event < 0 || event >= getNumEvents() || slot < 1 || slot > unsigned(kMaxPlayers))
+        return state;
+    const SlotState& s = events[size_t(event)]->slots[slot];
+    state.fired = s.fired;
+    state.running = s.queue.running;
+    state.action = s.queue.action;
+    state.blocks = uint32_t(s.queue.blocks.size());
+    return state;
+}
+
+const char* eaCCuewire::getEventName(int event) const {
+    return event >= 0 && event < getNumEvents() ? events[size_t(event)]->name.c_str() : "";
+}
+
 // ---- archive -----------------------------------------------------------------------------
 
 void eaCCuewire::serialize(poCArchive& archive, bool loading) {

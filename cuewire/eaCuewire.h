@@ -91,6 +91,20 @@ class eaCCuewire : public poCPersistence {
     int getNumEvents() const { return int(events.size()); }
     bool isRead() const { return read; }
 
+    // Where an event's actions stand for one player slot: whether the event fired for it,
+    // whether its actions are under way, the index of the next action to perform and the
+    // blocks the actions wait on.
+    struct RunState {
+        bool fired = false;
+        bool running = false;
+        uint32_t action = 0;
+        uint32_t blocks = 0;
+    };
+    // Of an event (0.. in reading order) for a slot 1..8; all clear outside them.
+    RunState getRunState(int event, unsigned slot) const;
+    // An event's name; empty outside.
+    const char* getEventName(int event) const;
+
   private:
     friend class eaCGameCondition;
 

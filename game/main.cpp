@@ -10,6 +10,7 @@
 #include "gui/objectdialog.h"
 #include "gui/screenwaits.h"
 #include "ingame/scriptedinput.h"
+#include "mission/missionstate.h"
 #include "neterror.h"
 #include "oxanimator.h"
 #include "players/gameplayers.h"
@@ -40,8 +41,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: jx [launch] [log] [--headless] [--level FILE] [--fixed-step] [--frames N]\n"
-    "          [--checksums] [--save-at N NAME [--reload]] [--load NAME] [--input FILE]\n"
-    "          [--record FILE] [--replay FILE]\n"
+    "          [--checksums] [--mission-state] [--save-at N NAME [--reload]] [--load NAME]\n"
+    "          [--input FILE] [--record FILE] [--replay FILE]\n"
     "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
     "  launch        a lobby program started the game: it joins the lobby's network game\n"
     "  log           writes the network log\n"
@@ -57,6 +58,9 @@ constexpr const char* kUsage =
     "                level and without --input: after N passes of the menus' loop)\n"
     "  --checksums   prints \"frame N world checksum XXXXXXXX\" for every running frame\n"
     "                (a game's result is always printed: \"frame N the player wins\")\n"
+    "  --mission-state  prints \"frame N mission ...\" for every running frame of a mission:\n"
+    "                its flags, counters, countdowns and the clocks shown, where each event's\n"
+    "                actions stand (and the blocks they wait on) and the scripts' battalions\n"
     "  --save-at N NAME  saves the game as NAME after running frame N (in the saved games'\n"
     "                folder of the profile, ..\\savegames)\n"
     "  --reload      after --save-at's save, ends the game, loads the save at once and\n"
@@ -64,7 +68,8 @@ constexpr const char* kUsage =
     "  --load NAME   starts the saved game NAME instead of the menus and plays on from its\n"
     "                saved frame (--frames counts from the game's start, as the save did)\n"
     "                After a load (--reload's or --load's) the program prints \"frame N loaded\n"
-    "                world checksum XXXXXXXX\" for the saved frame N\n"
+    "                world checksum XXXXXXXX\" for the saved frame N (and \"frame N loaded\n"
+    "                mission ...\" with --mission-state)\n"
     "  --input FILE  plays the player's steps of FILE, one a line: \"<frame> move <x> <y>\"\n"
     "                (the pointer on the 640 x 480 screen), \"<frame> down <b>\" and\n"
     "                \"<frame> up <b>\" (button 0 left, 1 right, 2 middle), \"<frame> key\n"
@@ -105,6 +110,7 @@ struct Options {
     bool headless = false;
     bool fixedStep = false;
     bool checksums = false;
+    bool missionState = false;
     bool reload = false;
     int64_t frames = 0;
     int64_t saveAt = 0;
@@ -348,6 +354,8 @@ void printLoaded() {
     const int32_t frame = gameClock.getFrameCount();
     run.lastFrame = frame;
     std::printf("frame %d loaded world checksum %08x\n", int(frame), unsigned(computeWorldCrc()));
+    if (run.options.missionState && eventHost)
+        std::printf("frame %d loaded mission %s\n", int(frame), describeMissionState().c_str());
     std::fflush(stdout);
 }
 
@@ -423,6 +431,10 @@ void drive(void*) {
     const uint32_t checksum = o.checksums || recorded ? computeWorldCrc() : 0;
     if (o.checksums) {
         std::printf("frame %d world checksum %08x\n", int(frame), unsigned(checksum));
+        std::fflush(stdout);
+    }
+    if (o.missionState && eventHost) {
+        std::printf("frame %d mission %s\n", int(frame), describeMissionState().c_str());
         std::fflush(stdout);
     }
     // A mission's events decide its end: the frame that did it is printed once.
@@ -503,6 +515,8 @@ int parse(int argc, char** argv, Options& o) {
             o.fixedStep = true;
         } else if (a == "--checksums") {
             o.checksums = true;
+        } else if (a == "--mission-state") {
+            o.missionState = true;
         } else if (a == "--reload") {
             o.reload = true;
         } else if (a == "--load" && hasValue) {

@@ -342,6 +342,47 @@ TEST_F(cuewire, ABlockHoldsOnlyItsEventAndPlayerAndOneNeverFinishingNeverRelease
     EXPECT_EQ(world().log, (Lines{"end h@1"}));
 }
 
+// What an event's run shows from outside: firing, the next action and the blocks it waits on,
+// per player slot.
+TEST_F(cuewire, AnEventsRunStateShowsWhereItsActionsStandForEachSlot) {
+    start({{"quiet", {"player 1"}, {{"SOLO", "never"}}, {{"DOIT", "", "q"}}},
+           {"held", {"player 1", "player 2"}, {}, {{"DOIT", "", "a"}, {"HOLD", "", "h"}}}});
+    run();
+    struct Case {
+        int event;
+        unsigned slot;
+        bool fired;
+        bool running;
+        uint32_t action;
+        uint32_t blocks;
+    };
+    const auto expect = [this](const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("event " + std::to_string(c.event) + " slot " + std::to_string(c.slot));
+            const eaCCuewire::RunState state = system->getRunState(c.event, c.slot);
+            EXPECT_EQ(state.fired, c.fired);
+            EXPECT_EQ(state.running, c.running);
+            EXPECT_EQ(state.action, c.action);
+            EXPECT_EQ(state.blocks, c.blocks);
+        }
+    };
+    expect({{0, 1, false, false, 0, 0},
+            {1, 1, true, true, 1, 1},
+            {1, 2, true, true, 1, 1},
+            {1, 3, false, false, 0, 0},
+            // Outside the events and the slots: all clear.
+            {2, 1, false, false, 0, 0},
+            {-1, 1, false, false, 0, 0},
+            {1, 0, false, false, 0, 0},
+            {1, 9, false, false, 0, 0}});
+    world().released.insert("h@2");
+    run();
+    expect({{1, 1, true, true, 1, 1}, {1, 2, true, false, 0, 0}});
+    EXPECT_STREQ(system->getEventName(0), "quiet");
+    EXPECT_STREQ(system->getEventName(1), "held");
+    EXPECT_STREQ(system->getEventName(2), "");
+}
+
 TEST_F(cuewire, TwoRunsLogTheSameCalls) {
     auto play = [this] {
         SetUp();

@@ -28,13 +28,16 @@ void tiCGameTime::init() {
     stopwatch.stop();
 }
 
+void tiCGameTime::rebase() {
+    refreshed = true;
+    stopwatch.start();
+    stopwatch.advance(-clockTime);
+    rebasePending = false;
+}
+
 void tiCGameTime::advance(bool noFreeze) {
-    if (rebasePending) {
-        refreshed = true;
-        stopwatch.start();
-        stopwatch.advance(-clockTime);
-        rebasePending = false;
-    }
+    if (rebasePending)
+        rebase();
     const bool frozen = !noFreeze && (GAME_STATE == GAME_PAUSED || GAME_STATE == GAME_END_STATS ||
                                       modalScreenDrawing);
     if (!stopwatch.isRunning()) {

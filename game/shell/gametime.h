@@ -48,6 +48,9 @@ class tiCGameTime : public poCPersistence {
     // The next step re-bases the stopwatch on the clock's time (after loading, and when the
     // program is active again).
     void markRebase() { rebasePending = true; }
+    // Re-bases now, not at the next step (the time and the frame count stay): a loaded game's
+    // first frame then reads its timers as the game never saved read them in that frame.
+    void rebase();
     bool isRebasePending() const { return rebasePending; }
     bool isRefreshed() const { return refreshed; }
 

@@ -35,6 +35,7 @@
 #include "world/fogofwar.h"
 #include "world/gameobject.h"
 #include "world/objecthandler.h"
+#include "world/waysmith.h"
 
 #include <cstdio>
 #include <string>
@@ -159,6 +160,13 @@ void restoreAfterLoad() {
     if (theObjectHandler)
         for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
             e->object->putBackLoadedPlace();
+    // The load stopped the route worker before it deleted the started level's objects: routes
+    // asked from now on are searched again (without it each would fail at once, and the unit
+    // would stand until it asked once more).
+    waysmith::start();
+    // The clock read from the archive waits for its re-base, and until then every timer reads
+    // no time gone: its first frame would find the countdowns at their full length.
+    gameClock.rebase();
     firstFramePending = false;
     gameInProgress = true;
     GAME_STATE = GAME_RUNNING;

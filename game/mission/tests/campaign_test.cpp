@@ -1,6 +1,7 @@
 // The shipped campaign, read from the staged data: the level list finds each mission in its own
 // folder in campaign order, and each mission's event list is read by the real event system with
-// the game's factories, every condition and action known and nothing reported.
+// the game's factories, every condition and action known and nothing reported; together they
+// use every family of conditions and actions the grammar holds.
 #include "eaCuewire.h"
 #include "mission/errorsinks.h"
 #include "mission/eventaction.h"
@@ -15,9 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -27,6 +33,8 @@ namespace {
 struct Mission {
     int32_t number;
     const char* file;
+    // Under the staged tree.
+    const char* staged;
     const char* title;
     int events;
     int conditions;
@@ -35,9 +43,48 @@ struct Mission {
 
 // Each mission's folder is one the front end searches for level files.
 const Mission kMissions[] = {
-    {1, "..\\WorldData\\Demo\\Campain\\demo02.qlv", "Recovery", 3, 4, 18},
-    {2, "..\\WorldData\\Demo\\Campain\\eng\\demo02.qlv", "Ridge Line", 6, 10, 30},
+    {1, "..\\WorldData\\Demo\\Campain\\demo02.qlv", "WorldData/demo/Campain/demo02.qlv", "Recovery",
+     3, 4, 18},
+    {2, "..\\WorldData\\Demo\\Campain\\eng\\demo02.qlv", "WorldData/demo/Campain/eng/demo02.qlv",
+     "Ridge Line", 6, 10, 31},
 };
+
+std::string readStaged(const std::string& path) {
+    std::ifstream in(std::string(JX_STAGE_DIR) + "/" + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The grammar's families: each "// ---- conditions: ..." or "// ---- actions: ..." heading with
+// the idents of the conditions or actions that follow it, up to the next heading.
+std::map<std::string, std::set<std::string>> grammarFamilies(const std::string& grammar) {
+    std::map<std::string, std::set<std::string>> families;
+    const std::regex heading(R"re(^// ---- (.*) ----$)re");
+    const std::regex item(R"re(^(condition|action)\(([A-Z]{4}),)re");
+    std::istringstream lines(grammar);
+    std::string family;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, heading)) {
+            family = m[1].str();
+        } else if (std::regex_search(line, m, item)) {
+            EXPECT_EQ(family.rfind(m[1].str(), 0), 0u)
+                << m[2] << " stands under \"" << family << "\"";
+            families[family].insert(m[2].str());
+        }
+    }
+    return families;
+}
+
+// The condition and action idents a level's event list names.
+std::set<std::string> identsUsed(const std::string& level) {
+    std::set<std::string> used;
+    const std::regex ident(R"re((condition|action)type \( "([A-Z]{4})" \))re");
+    for (std::sregex_iterator i(level.begin(), level.end(), ident), end; i != end; ++i)
+        used.insert((*i)[2].str());
+    return used;
+}
 
 class campaign : public oxtest::GameRootTest {
   protected:
@@ -123,6 +170,33 @@ TEST_F(campaign, EachMissionsEventListIsReadWithEveryIdentKnownAndNothingReporte
         deleteAllGameActions();
         deleteAllGameConditions();
     }
+}
+
+// The missions together use at least one condition or action of every family of the grammar
+// (and the campaign's program check plays each of them).
+TEST_F(campaign, TheMissionsTogetherUseEveryFamilyOfConditionsAndActions) {
+    const std::map<std::string, std::set<std::string>> families =
+        grammarFamilies(readStaged("grammar/jx.grm"));
+    // Two families of conditions and seven of actions.
+    ASSERT_EQ(families.size(), 9u);
+    std::set<std::string> used;
+    for (const Mission& m : kMissions) {
+        const std::set<std::string> idents = identsUsed(readStaged(m.staged));
+        EXPECT_FALSE(idents.empty()) << m.title;
+        used.insert(idents.begin(), idents.end());
+    }
+    std::set<std::string> known;
+    for (const auto& [family, idents] : families) {
+        known.insert(idents.begin(), idents.end());
+        std::string names;
+        for (const std::string& ident : idents)
+            names += " " + ident;
+        EXPECT_TRUE(std::any_of(idents.begin(), idents.end(),
+                                [&](const std::string& i) { return used.count(i) > 0; }))
+            << "no mission uses the family \"" << family << "\":" << names;
+    }
+    for (const std::string& ident : used)
+        EXPECT_EQ(known.count(ident), 1u) << ident << " is no condition or action of the grammar";
 }
 
 // Each mission's hero speaks on the radio in a line of the campaign's own, staged in the language

@@ -401,4 +401,21 @@ TEST_F(gameClockTest, CountdownsReadZeroWhileTheClockWaitsForItsRebase) {
     EXPECT_EQ(t.getElapsed(), 264);
 }
 
+TEST_F(gameClockTest, ARebaseDoneAtOnceLetsTheTimersReadTheirTimeBeforeTheNextStep) {
+    tiCCountdownTimer t;
+    t.start(1000);
+    steps(3);
+    const int64_t time = gameClock.getTime();
+    const int32_t frames = gameClock.getFrameCount();
+    gameClock.markRebase();
+    gameClock.rebase();
+    EXPECT_FALSE(gameClock.isRebasePending());
+    EXPECT_EQ(gameClock.getTime(), time);
+    EXPECT_EQ(gameClock.getFrameCount(), frames);
+    EXPECT_EQ(t.getElapsed(), 198);
+    EXPECT_EQ(t.getRemaining(), 802);
+    steps(1);
+    EXPECT_EQ(t.getElapsed(), 264);
+}
+
 } // namespace

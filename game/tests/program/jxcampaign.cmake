@@ -6,12 +6,18 @@
 # (STEPS): the player drives the APC with the hero aboard onto the ridge. That mission is won only
 # by the hero himself standing on the ridge out of the APC, and he starts far from it on foot: its
 # win shows that its hero actions did what it means them to (the start put him aboard at once,
-# reaching the ridge let him out and walk off). Every run stops some frames after its result,
-# before the end countdown leaves the game.
+# reaching the ridge let him out and walk off). A fifth plays it so too, saves it at a frame where
+# its script holds a wait (the raiders' battalion is formed and waits before it makes for the
+# ridge), a hero's block (the hero walks out of the APC), a countdown running on the screen and
+# that battalion with its orders to come, loads the save at once and must play on as the fourth:
+# the same world checksum and the same mission state (flags, countdowns and the clock shown,
+# where each event's actions stand and what they wait on, the battalions) on every frame, until
+# the wait has ended and the battalion is on its way. Every run stops some frames after its
+# result, before the end countdown leaves the game.
 # -D JX=<program> -D STEPS=<the second mission's input steps> -D WORK=<folder>
 file(REMOVE_RECURSE ${WORK})
 
-# Four games of up to 240 frames at once.
+# Five games of up to 240 frames at once.
 set(RUN_TIMEOUT 800)
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
@@ -19,10 +25,11 @@ set(common --headless --fixed-step --checksums)
 set(ARGS_won ${common} --level Campain/demo02.qlv --frames 200)
 set(ARGS_lost ${common} --level eng/demo02.qlv --frames 240)
 set(ARGS_reloaded ${ARGS_won} --save-at 60 mid --reload)
-set(ARGS_held ${common} --level eng/demo02.qlv --frames 100 --input ${STEPS})
-run_together(won lost reloaded held)
+set(ARGS_held ${common} --mission-state --level eng/demo02.qlv --frames 110 --input ${STEPS})
+set(ARGS_heldsaved ${ARGS_held} --save-at 72 ridge --reload)
+run_together(won lost reloaded held heldsaved)
 
-foreach(name won lost reloaded held)
+foreach(name won lost reloaded held heldsaved)
   if(NOT rc_${name} EQUAL 0)
     message(FATAL_ERROR "jx run ${name} failed (${rc_${name}}):\n${err_${name}}")
   endif()
@@ -42,6 +49,7 @@ expect_result(won wins)
 expect_result(lost loses)
 expect_result(reloaded wins)
 expect_result(held wins)
+expect_result(heldsaved wins)
 
 # The second mission's loss is its countdown's: of its 15 seconds fewer than one whole second is
 # left after 14 seconds of 66 ms frames from the start of play (frame 213 and the frames the
@@ -68,6 +76,45 @@ if(NOT result_won STREQUAL result_reloaded)
   message(FATAL_ERROR "the first mission was won at \"${result_won}\" but after a save and "
     "load at \"${result_reloaded}\"")
 endif()
+# The second mission saved mid-way: at the saved frame its script holds all four, and the loaded
+# game holds what the saved one held.
+string(REGEX MATCH "frame 72 mission [^\n]*" saved_state "${out_held}")
+function(expect_pending pattern what)
+  if(NOT saved_state MATCHES "${pattern}")
+    message(FATAL_ERROR "the second mission's save at frame 72 holds no ${what}: "
+      "\"${saved_state}\"")
+  endif()
+endfunction()
+expect_pending("countdowns raid=[0-9]+ms[^ a-z]" "running countdown")
+expect_pending("shown raid 00:[0-9][0-9]" "countdown on the screen")
+expect_pending("raiders@2 at 3 blocked 1" "wait (the raiders')")
+expect_pending("dropoff@1 at 1 blocked 1" "hero's block (his walk out of the APC)")
+expect_pending("battalions 1: [1-9] of [1-9], [0-9] arrived, rally 0.00 0.00"
+  "battalion waiting for its orders")
+if(NOT out_heldsaved MATCHES "frame 72 saved as ridge" OR
+   NOT out_heldsaved MATCHES "frame 72 loaded world checksum")
+  message(FATAL_ERROR "jx run heldsaved did not save and load at frame 72:\n${err_heldsaved}")
+endif()
+string(REGEX MATCH "frame 72 loaded mission [^\n]*" loaded_state "${out_heldsaved}")
+string(REPLACE "loaded mission" "mission" loaded_state "${loaded_state}")
+if(NOT loaded_state STREQUAL saved_state)
+  message(FATAL_ERROR "the loaded mission is not the saved one:\n  saved:  ${saved_state}\n"
+    "  loaded: ${loaded_state}")
+endif()
+# Within the frames compared the wait ends and the battalion gets its rally point.
+string(REGEX MATCH "frame 110 mission [^\n]*" last_state "${out_held}")
+if(NOT last_state MATCHES "raiders@2 done" OR NOT last_state MATCHES "rally 32.00 32.00")
+  message(FATAL_ERROR "the raiders' wait did not end by frame 110: \"${last_state}\"")
+endif()
+string(REGEX MATCHALL "frame [0-9]+ (world checksum|mission) [^\n]*" lines_held "${out_held}")
+string(REGEX MATCHALL "frame [0-9]+ (world checksum|mission) [^\n]*" lines_heldsaved
+  "${out_heldsaved}")
+if(NOT lines_held STREQUAL lines_heldsaved)
+  message(FATAL_ERROR "the second mission saved and loaded plays on otherwise: compare "
+    "${WORK}/held.out and ${WORK}/heldsaved.out")
+endif()
+
 message(STATUS "jx: the first mission won (${result_won}; after a save and load: "
   "${result_reloaded}), the second lost (${result_lost}) and won by input steps "
-  "(${result_held})")
+  "(${result_held}; saved with a wait, a hero's block, a countdown and a battalion pending and "
+  "loaded: ${result_heldsaved})")
