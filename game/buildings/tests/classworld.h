@@ -6,7 +6,6 @@
 
 #include "catalogue/options.h"
 #include "tests/support/effectmodelfiles.h"
-#include "tests/support/player3d.h"
 #include "tests/support/worldarchive.h"
 #include "world/objecthandler.h"
 #include "world/tests/buildingtestworld.h"
@@ -28,11 +27,6 @@ class classWorld : public buildingWorld {
         theTuning = new options();
         theTuning->loadAndApply();
         ASSERT_TRUE(theTuning->lastLoadReadScript());
-    }
-    // What the owners' factory made goes before its owners.
-    void TearDown() override {
-        deleteMadeObjects();
-        buildingWorld::TearDown();
     }
 
     // A building of the class at the position for the owner, stored and filed as the owner's

@@ -10,6 +10,7 @@
 #include "players/territory.h"
 #include "shell/jx.h"
 #include "shell/levelloader.h"
+#include "tests/support/refusingfactory.h"
 #include "world/comtimer.h"
 #include "world/door.h"
 #include "world/objindex.h"
@@ -221,8 +222,15 @@ TEST_F(centres, ARefusedGunLeavesItsSlotEmptyAndTheNextRaiseMountsIt) {
     commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
     const int slots[] = {commandCentre::kTurretA, commandCentre::kBaseA, commandCentre::kTurretD,
                          commandCentre::kBaseB};
-    jxtest::factorySettings().refuse = true;
+    // The owner's factory refuses for the time of the raise.
+    jxtest::refusingFactory refusing;
+    playerImplementation* own = human->getImplementation();
+    human->setImplementation(&refusing);
     c->setLevel(7, false);
+    human->setImplementation(own);
+    // The guns of levels 7 down to 4 were asked for.
+    EXPECT_EQ(refusing.asked, (std::vector<int32_t>{antitankgun::kType, antiairgun::kType,
+                                                    antitankgun::kType, antiairgun::kType}));
     EXPECT_EQ(c->upgradeLevel, 7);
     for (const oxCNode* n : {c->upgradeB, c->upgradeC, c->turretA, c->baseA, c->turretD, c->baseB})
         EXPECT_TRUE(shown(n));
@@ -234,7 +242,6 @@ TEST_F(centres, ARefusedGunLeavesItsSlotEmptyAndTheNextRaiseMountsIt) {
     EXPECT_FALSE(c->baseA->getOption(kBoundToGun));
     EXPECT_FALSE(c->baseB->getOption(kBoundToGun));
 
-    jxtest::factorySettings().refuse = false;
     c->setLevel(7, false);
     for (int slot : slots) {
         SCOPED_TRACE(slot);

@@ -14,7 +14,7 @@
 #include "buildings/tests/classworld.h"
 #include "buildings/weaponf.h"
 #include "players/orders.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "world/comtimer.h"
 #include "world/door.h"
 #include "world/sob.h"

@@ -14,7 +14,6 @@
 #include "shell/textstrings.h"
 #include "tests/support/journal.h"
 #include "tests/support/overlayprobe.h"
-#include "tests/support/player3d.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"
 #include "units/const_rob.h"

@@ -17,7 +17,7 @@
 #include "shell/jx.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "tests/support/testkeys.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testscreens.h"
@@ -114,7 +114,7 @@ class keyboardCommands : public combattest::world {
         return out;
     }
 
-    // The local player's objects of the type the test factory made at the point.
+    // The local player's objects of the type made at the point.
     static int64_t madeAt(int32_t type, const objpos& at) {
         int64_t n = 0;
         for (game_object* o : jxtest::playersObjects())
@@ -404,7 +404,10 @@ TEST_F(keyboardCommands, TheDevelopmentKeysActOnlyWithTheSwitchInASinglePlayerGa
     theFogOfWar = nullptr;
     blue->setResourceManager(nullptr);
     delete manager;
-    jxtest::deleteMadeObjects();
+    // The test's units go, then what the keys made (no live-object list owns it) while the
+    // pointer is still there.
+    units.clear();
+    jxtest::deleteUnlistedObjects();
 }
 
 // The typing mode lets only Escape, P, comma, full stop, Space and Enter run their commands.

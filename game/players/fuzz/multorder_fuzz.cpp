@@ -17,9 +17,10 @@
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "tests/support/loopbacksession.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "tests/support/playertable.h"
 #include "tests/support/testsob.h"
+#include "world/objecthandler.h"
 #include "world/sob.h"
 
 #include <cstdint>
@@ -74,6 +75,8 @@ struct world {
         player* remote = jxtest::playingPlayerAt(5, 1);
         players = {neutral, human, computer, remote};
         cJxGamePlayers::setLocalPlayer(human->getPlayerNumber());
+        // The live-object list owns what the players make (the pickups too) until the run's end.
+        theObjectHandler = new jxCObjectHandler();
         const struct {
             int type;
             player* owner;
@@ -155,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     for (const game_object* made : jxtest::playersObjects())
         if (made->owner && !w->actsFor(sender, made->owner))
             std::abort();
-    jxtest::deleteMadeObjects();
+    jxtest::deletePlayersObjects();
     // Books go back to the start, so that a later run sees every change.
     for (size_t i = 0; i < w->players.size(); ++i) {
         player* p = w->players[i];

@@ -13,7 +13,7 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/support/journal.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "tests/support/playertable.h"
 #include "tests/support/refusingfactory.h"
 #include "tests/support/resets.h"
@@ -208,11 +208,15 @@ class heroPlacement : public outcome {
         outcome::SetUp();
         gameType = 0;
         lobbyGameType = 4;
-        // Players that make their objects through the test factory.
         for (int n = 0; n <= 3; ++n)
             jxtest::playingPlayerAt(n, n == 0 ? 0 : 1);
         for (int n = 0; n < 3; ++n)
             heroInfo::add(("hero" + std::to_string(n)).c_str(), 0, 0, 0, 0, 0);
+    }
+    // The heroes made (no live-object list owns them) go before their owners.
+    void TearDown() override {
+        jxtest::deleteUnlistedObjects();
+        outcome::TearDown();
     }
     struct position {
         const char* name;
@@ -269,7 +273,7 @@ TEST_F(heroPlacement, OnlyAHeroGameOutsideTheCampaignWithHeroZonesPlacesHeroes) 
     };
     for (const Case& c : cases) {
         jxtest::clearJournal();
-        jxtest::deleteMadeObjects();
+        jxtest::deleteUnlistedObjects();
         gameType = c.gameType;
         lobbyGameType = c.lobbyType;
         zones({{c.zone, 1, 2}});

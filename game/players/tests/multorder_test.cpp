@@ -3,6 +3,8 @@
 // books, the direct kinds, hostile messages, and the saved form.
 #include "players/multorder.h"
 
+#include "buildings/commandcent.h"
+#include "buildings/powerup.h"
 #include "buildings/researchf.h"
 #include "buildings/techcent.h"
 #include "gui/objectdialog.h"
@@ -25,7 +27,7 @@
 #include "tests/support/handles.h"
 #include "tests/support/journal.h"
 #include "tests/support/loopbacksession.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "tests/support/playertable.h"
 #include "tests/support/refusingfactory.h"
 #include "tests/support/testsob.h"
@@ -711,7 +713,7 @@ TEST_F(multOrder, EachResearchBuildingQueuesItsOwnResearchAndRemoveCancelsIt) {
     EXPECT_EQ(centre->currentResearch, researchf::kNoResearch);
     EXPECT_EQ(centre->orders.countOrders(ORDER_RESEARCH, 172), 0);
     EXPECT_EQ(centre->orders.countOrders(ORDER_RESEARCH, 170), 1);
-    jxtest::deleteMadeObjects();
+    jxtest::deleteUnlistedObjects();
 }
 
 TEST_F(multOrder, AFacilityTakesNoResearchThatWouldPassTheThirdLevel) {
@@ -724,7 +726,7 @@ TEST_F(multOrder, AFacilityTakesNoResearchThatWouldPassTheThirdLevel) {
     // Level 1 and two queued reach 3: the third order is dropped.
     EXPECT_EQ(facility->orders.countOrders(ORDER_RESEARCH, researchf::kUnitArmour), 2);
     EXPECT_EQ(human->getQueuedResearch(researchf::kUnitArmour), 2);
-    jxtest::deleteMadeObjects();
+    jxtest::deleteUnlistedObjects();
 }
 
 // ---- the direct kinds ---------------------------------------------------------------------------
@@ -743,10 +745,12 @@ TEST_F(multOrder, MakeObjectMakesForTheSlotOrGivesTheReservationBack) {
         // A pickup or mission object is made without an answer: nothing to give back.
         {"a pickup", 150, false, 0, 1},
     };
+    // The live-object list owns what is made, the pickup too.
+    theObjectHandler = new jxCObjectHandler();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The last case's object gives its allowance back as it goes: before the counts are set.
-        jxtest::deleteMadeObjects();
+        jxtest::deletePlayersObjects();
         computer->changeAllowance(c.type, -computer->getAllowance(c.type));
         computer->changePendingObjects(1 - computer->getPendingObjects());
         computer->setCommandCentreHandle(0);
@@ -755,26 +759,22 @@ TEST_F(multOrder, MakeObjectMakesForTheSlotOrGivesTheReservationBack) {
         playerImplementation* own = computer->getImplementation();
         if (c.refuse)
             computer->setImplementation(&refusing);
-        jxtest::clearJournal();
         orders.sendMakeObject(OM_MAKEOBJECT, 2, c.type, B);
         orders.processFrame();
         computer->setImplementation(own);
-        // The slot's player makes it through its factory, at the message's position.
+        // The slot's player makes it through its factory, at the message's position: one object
+        // of the type's class.
+        const std::vector<game_object*> made = jxtest::playersObjects();
         if (c.refuse)
             EXPECT_EQ(refusing.asked, std::vector<int32_t>{c.type});
-        else
-            EXPECT_EQ(jxtest::journalOf("player3D::make").size(), 1u);
-        if (!c.refuse && c.type == 150) {
-            // No store keeps a pickup (and there is no live-object list here): the factory was
-            // asked for it.
-            EXPECT_EQ(jxtest::journalOf("player3D::makePowerup 150").size(), 1u);
-        } else if (!c.refuse) {
-            ASSERT_EQ(jxtest::playersObjects().size(), 1u);
-            const game_object* made = jxtest::playersObjects().front();
-            EXPECT_EQ(made->owner, computer);
-            EXPECT_EQ(made->objType, c.type);
-            EXPECT_EQ(made->position.x, 4.0f);
-            EXPECT_EQ(made->position.z, 6.0f);
+        EXPECT_EQ(made.size(), c.refuse ? 0u : 1u);
+        if (made.size() == 1) {
+            EXPECT_EQ(made[0]->owner, computer);
+            EXPECT_EQ(made[0]->objType, c.type);
+            EXPECT_EQ(made[0]->position.x, 4.0f);
+            EXPECT_EQ(made[0]->position.z, 6.0f);
+            EXPECT_TRUE(c.type == 150 ? dynamic_cast<powerup*>(made[0]) != nullptr
+                                      : dynamic_cast<commandCentre*>(made[0]) != nullptr);
         }
         EXPECT_EQ(computer->getAllowance(c.type), c.allowance);
         EXPECT_EQ(computer->getPendingObjects(), c.pending);
@@ -790,6 +790,9 @@ TEST_F(multOrder, MakeObjectMakesForTheSlotOrGivesTheReservationBack) {
         for (int i = 0; i < 32; ++i)
             EXPECT_EQ(record[i], 0) << i;
     }
+    // What was made goes before its owner.
+    delete theObjectHandler;
+    theObjectHandler = nullptr;
 }
 
 TEST_F(multOrder, ResignKillsThePlayersOfTheColour) {
@@ -919,15 +922,18 @@ TEST_F(multOrder, HostileMessagesAreDroppedAndChangeNothing) {
         {"build move of type 200", at32(move, 35, 200)},
     };
     const int32_t allowance = human->getAllowance(12);
+    // No message may make anything: every player's factory keeps what it is asked for.
+    const jxtest::refusingFactory& humans = jxtest::refuseMakes(*human);
+    const jxtest::refusingFactory& computers = jxtest::refuseMakes(*computer);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        jxtest::clearJournal();
         const int32_t before = MultOrder::getProcessedCount();
         inject(c.bytes);
         orders.processFrame();
         EXPECT_EQ(MultOrder::getProcessedCount(), before + 1);
         EXPECT_EQ(unit->orders.count, 0);
-        EXPECT_TRUE(jxtest::journalOf("player3D::make").empty());
+        EXPECT_TRUE(humans.asked.empty());
+        EXPECT_TRUE(computers.asked.empty());
         EXPECT_EQ(human->getAllowance(12), allowance);
         EXPECT_EQ(human->getPendingObjects(), 0);
     }

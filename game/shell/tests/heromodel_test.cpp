@@ -12,7 +12,7 @@
 #include "shell/levelloader.h"
 #include "shell/modelcache.h"
 #include "tests/support/frontend.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "tests/support/playertable.h"
 #include "testutil.h"
 #include "world/gameobject.h"
@@ -34,13 +34,13 @@ class heroModel : public jxtest::FrontEndTest {
         ASSERT_TRUE(oxLoadKeywords());
         model(2, "psycho.oxs", "group");
         model(248, "kem_b.oxs", "switch");
-        // Players that make their objects through the test factory.
         for (int n = 0; n <= 2; ++n)
             jxtest::playingPlayerAt(n, n == 0 ? 0 : 1);
     }
     void TearDown() override {
-        // The objects give their nodes back while the front end is still open.
-        jxtest::deleteMadeObjects();
+        // The objects (no live-object list owns them) give their nodes back while the front end
+        // is still open.
+        jxtest::deleteUnlistedObjects();
         FrontEndTest::TearDown();
     }
     void model(int slot, const char* file, const char* kind) {

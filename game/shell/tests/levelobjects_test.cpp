@@ -27,9 +27,10 @@
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/loadingbar.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "tests/support/playertable.h"
 #include "tests/support/records.h"
+#include "tests/support/refusingfactory.h"
 #include "tests/support/testsob.h"
 #include "testutil.h"
 #include "world/cargovehicle.h"
@@ -55,9 +56,16 @@ class levelObjects : public oxtest::GameRootTest {
         GameRootTest::SetUp();
         newGameObjectives();
         oxCFile::addPath("..\\Symbols");
-        // Players that make their objects through the test factory.
         for (int n = 0; n <= 4; ++n)
             jxtest::playingPlayerAt(n, n == 0 ? 0 : 1);
+        // The live-object list owns what the players make, in the order it was made.
+        theObjectHandler = new jxCObjectHandler();
+    }
+    // What the players made goes before them.
+    void TearDown() override {
+        delete theObjectHandler;
+        theObjectHandler = nullptr;
+        GameRootTest::TearDown();
     }
 
     bool readLevel(const std::string& blocks) {
@@ -69,7 +77,7 @@ class levelObjects : public oxtest::GameRootTest {
     // What the players made, in order: "<player> <type> <x> <z>".
     static std::vector<std::string> made() {
         std::vector<std::string> out;
-        for (game_object* o : jxtest::factoryMade()) {
+        for (game_object* o : jxtest::playersObjects()) {
             char text[96];
             std::snprintf(text, sizeof text, "%d %d %g %g",
                           o->owner ? int(o->owner->getPlayerNumber()) : -1, int(o->objType),
@@ -78,9 +86,9 @@ class levelObjects : public oxtest::GameRootTest {
         }
         return out;
     }
-    static sob* object(size_t i) { return dynamic_cast<sob*>(jxtest::factoryMade().at(i)); }
+    static sob* object(size_t i) { return dynamic_cast<sob*>(jxtest::playersObjects().at(i)); }
     static commandObj* made(size_t i) {
-        return dynamic_cast<commandObj*>(jxtest::factoryMade().at(i));
+        return dynamic_cast<commandObj*>(jxtest::playersObjects().at(i));
     }
     static std::string handle(size_t i) { return std::to_string(made(i)->handleRecord.handle); }
 };
@@ -111,7 +119,7 @@ TEST_F(levelObjects, InSkirmishTypesAboveTheTechLevelAndTheirCargoStayOut) {
     } cases[] = {{0, 1}, {2, 1}, {1, 3}};
     for (const Case& c : cases) {
         jxtest::clearJournal();
-        jxtest::deleteMadeObjects();
+        jxtest::deletePlayersObjects();
         gameType = c.gameType;
         lobbyTechLevel = 2;
         ASSERT_TRUE(readLevel(script));
@@ -133,13 +141,13 @@ TEST_F(levelObjects, SceneryPickupsAndMinesAreMadeWhileReading) {
            "vertex(0,1,1,0,1) face(0,1,2) ) )\n"
            "object ( node ( name(\"tree\") parent(\"scene\") ) part ( mesh(\"tm\") ) )\n";
     ASSERT_NE(engine.database.addModel(oxCName("tree.oxs")), uint32_t(-1));
-    theObjectHandler = new jxCObjectHandler();
 
     ASSERT_TRUE(readLevel(R"(objects ( object (
         scenery("tree.oxs", 5, 0, 6) rotation(0, 30, 0) scale(2) marked() scenery("PCB", 7, 0, 8)
         scenery("Land Mine", 9, 0, 10) scenery("tree.oxs", 11, 1, 12, inactive)
         scenery("Rock", 13, 0, 14) ) ))"));
-    EXPECT_TRUE(made().empty());
+    // None of them is a player's command object.
+    EXPECT_TRUE(jxtest::storedObjects().empty());
     // The features with a model, placed and in the live-object list; the one without a model
     // is not kept.
     ASSERT_EQ(terrainFeatureList.size(), 2u);
@@ -188,8 +196,7 @@ TEST_F(levelObjects, AnEmptySlotsObjectsGoToTheNeutralPlayerButNoCommandCentre) 
                   object ( objecttype("Shipyard", 60, 0, 60) player(2) neutral ( ) ) ))"));
     EXPECT_EQ(made(), (std::vector<std::string>{"0 1 1 1", "2 36 20 20", "0 51 60 60"}));
     EXPECT_EQ(cJxGamePlayers::getPlayer(0)->getPendingObjects(), 2);
-    EXPECT_EQ(cJxGamePlayers::getPlayer(2)->getCommandCentreHandle(),
-              dynamic_cast<commandObj*>(jxtest::factoryMade().at(1))->handleRecord.handle);
+    EXPECT_EQ(cJxGamePlayers::getPlayer(2)->getCommandCentreHandle(), made(1)->handleRecord.handle);
     // The empty slot stays empty: no player was made for its objects.
     EXPECT_EQ(cJxGamePlayers::getPlayer(6), nullptr);
 }
@@ -244,7 +251,7 @@ TEST_F(levelObjects, CommandCentresAndBuildingsTakeTheirLevels) {
     } cases[] = {
         {1, "unitlevel(2)", 3, 3}, {1, "", 1, 1}, {0, "unitlevel(0)", 4, 4}, {2, "", 4, 4}};
     for (const Case& c : cases) {
-        jxtest::deleteMadeObjects();
+        jxtest::deletePlayersObjects();
         cJxGamePlayers::getPlayer(1)->setTechLevel(0);
         gameType = c.gameType;
         lobbyTechLevel = 4;
@@ -334,12 +341,16 @@ TEST_F(levelObjects, TheLoadingBarMovesEverySixteenRecords) {
 }
 
 TEST_F(levelObjects, ObjectsThatCannotBeMadeAreSkipped) {
-    jxtest::factorySettings().refuse = true;
+    std::vector<const jxtest::refusingFactory*> factories;
+    for (int n = 0; n <= 4; ++n)
+        factories.push_back(&jxtest::refuseMakes(*cJxGamePlayers::getPlayer(n)));
     ASSERT_TRUE(readLevel(R"(objects ( object ( objecttype("Grunt", 1, 0, 1) player(1)
         cargo ( object ( objecttype("Grunt", 1, 0, 1) player(1) ) ) ) )
         walls ( wallgroup ( wallsegment(1, 1, 5, 1, 0, gate) wallowner(0) ) ))"));
-    // Two units and two towers asked, none made.
-    EXPECT_EQ(jxtest::journalOf("player3D::make").size(), 4u);
+    // Two units and two towers (wall owner 0 is player 1) asked, none made.
+    EXPECT_EQ(factories[1]->asked, (std::vector<int32_t>{1, 1, 39, 39}));
+    for (int n : {0, 2, 3, 4})
+        EXPECT_TRUE(factories[size_t(n)]->asked.empty()) << n;
     EXPECT_TRUE(made().empty());
     EXPECT_TRUE(jxtest::journalOf("cargo").empty());
 }
@@ -370,7 +381,6 @@ class levelLoad : public levelObjects {
 };
 
 TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
-    theObjectHandler = new jxCObjectHandler();
     writeLevel("objects ( object ( objecttype(\"Weapons Factory\", 5, 0, 5) player(1) ) )");
     std::ofstream(root / "bin" / "lvl" / "demo02.qlv.brf")
         << "briefing ( objective(0, \"x\") ) messages ( message ( 0 \"a\" \"b\" ) )";
@@ -386,7 +396,8 @@ TEST_F(levelLoad, TheLevelLoadsWithItsBriefingTerritoriesAndWeather) {
     EXPECT_EQ(territories[24]->joinedList, (std::vector<int32_t>{24, -1}));
     EXPECT_EQ(territories[0]->censusTaken, 1);
     EXPECT_NE(terrIterator::get(terrIterator::ALL), nullptr);
-    EXPECT_TRUE(jxtest::journalInOrder({"player3D::makeWeaponf 33"}));
+    EXPECT_EQ(made(), std::vector<std::string>{"1 33 5 5"});
+    EXPECT_NE(dynamic_cast<weaponf*>(made(0)), nullptr);
     // The buildings' territory hooks ran: without a command centre no flag was claimed.
     for (int i = 0; i < numTerritories; ++i)
         EXPECT_EQ(territories[i]->currentFlag->hideModel, 0) << i;

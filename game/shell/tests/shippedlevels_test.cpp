@@ -20,7 +20,7 @@
 #include "shell/textstrings.h"
 #include "tests/support/journal.h"
 #include "tests/support/levelrecords.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "tests/support/playertable.h"
 #include "tests/support/resets.h"
 #include "testutil.h"
@@ -49,6 +49,8 @@ class shippedLevels : public oxtest::GameRootTest {
     void TearDown() override {
         deleteSpecials();
         deletePickups();
+        // What the players made goes before them.
+        jxtest::deleteUnlistedObjects();
         GameRootTest::TearDown();
     }
 
@@ -86,7 +88,6 @@ class shippedLevels : public oxtest::GameRootTest {
         newGameObjectives();
         skirmish = &jxtest::addLevel("..\\WorldData\\User\\demo02.qlv");
         mission = &jxtest::addLevel("..\\WorldData\\Demo\\Campain\\demo02.qlv");
-        // Players that make their objects through the test factory.
         for (int n = 0; n <= 4; ++n)
             jxtest::playingPlayerAt(n, n == 0 ? 0 : 1);
     }

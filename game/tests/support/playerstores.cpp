@@ -7,8 +7,10 @@
 #include "buildings/powerup.h"
 #include "world/comandob.h"
 #include "world/objecthandler.h"
+#include "world/objindex.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace jxtest {
 
@@ -76,6 +78,48 @@ std::vector<game_object*> playersUnits() {
         if (o->objType >= 1 && o->objType <= kLastUnit)
             units.push_back(o);
     return units;
+}
+
+void deleteObject(game_object* object) {
+    if (!theObjectHandler || theObjectHandler->deleteObject(object))
+        delete object;
+}
+
+namespace {
+
+// Deletes each of the objects that the reader still finds (an earlier deletion may have taken it
+// along).
+template <class T, class Reader>
+void deleteStillThere(const std::vector<T*>& objects, Reader read) {
+    for (T* object : objects) {
+        const auto now = read();
+        if (std::find(now.begin(), now.end(), object) != now.end())
+            deleteObject(object);
+    }
+}
+
+} // namespace
+
+void deleteUnlistedObjects() {
+    // Only what still exists: a store may keep an entry of an object a test deleted itself
+    // (without taking it out), which no longer holds a handle.
+    std::unordered_set<const commandObj*> handled;
+    for (const obj_index_list_struct& e : obj_index_list::table)
+        if (e.object)
+            handled.insert(e.object);
+    std::vector<commandObj*> unlisted;
+    for (commandObj* o : storedObjects())
+        if (handled.count(o) && !inObjectHandler(o))
+            unlisted.push_back(o);
+    deleteStillThere(unlisted, storedObjects);
+}
+
+void deletePlayersObjects() {
+    deleteStillThere(playersObjects(), playersObjects);
+}
+
+void deletePlayersUnits() {
+    deleteStillThere(playersUnits(), playersUnits);
 }
 
 } // namespace jxtest

@@ -1,4 +1,6 @@
-// What the players made, read from their stores and the live-object list.
+// What the players made, read from their stores and the live-object list, and its deletion: the
+// game's factory gives what it makes to the live-object list when there is one; without one the
+// test owns it.
 #pragma once
 
 #include <vector>
@@ -22,5 +24,18 @@ std::vector<game_object*> playersObjects();
 
 // The units (types 1..31) among playersObjects, in its order.
 std::vector<game_object*> playersUnits();
+
+// Deletes the object: through the live-object list when it holds it, else itself.
+void deleteObject(game_object* object);
+
+// Deletes every stored object that still holds its handle and that no live-object list holds
+// (what the players made without one), before their owners go. Objects a deletion takes along are
+// not deleted twice.
+void deleteUnlistedObjects();
+
+// Deletes what the players made (playersObjects) / their units alone (playersUnits), each through
+// the live-object list when it holds it.
+void deletePlayersObjects();
+void deletePlayersUnits();
 
 } // namespace jxtest

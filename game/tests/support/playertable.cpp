@@ -4,7 +4,7 @@
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "players/territory.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 
 #include "oxlockstep.h"
 
@@ -25,10 +25,8 @@ player* playingPlayerAt(int32_t number, int32_t kind) {
     if (number < 0 || number >= cJxGamePlayers::kSlots)
         return nullptr;
     player* made = createPlayerOfKind(number, kind, nullptr, number);
-    if (made) {
-        giveTestFactory(*made);
+    if (made)
         replaceSlot(number, made);
-    }
     return made;
 }
 
@@ -54,7 +52,7 @@ namespace jxtest {
 
 void clearPlayersTable() {
     resetTerritories();
-    deleteMadeObjects();
+    deleteUnlistedObjects();
     deleteTablePlayers();
 }
 

@@ -10,7 +10,7 @@ class player;
 namespace jxtest {
 
 // Puts a player of the kind (0 neutral, 1 human, 2 computer), made as a game start makes one
-// (colour index = number, no team) but with the tests' object factory, in the slot, replacing (and
+// (colour index = number, no team, the game's object factory), in the slot, replacing (and
 // deleting) one filed there; null for a bad number or kind.
 player* playingPlayerAt(int32_t number, int32_t kind);
 // A human player so made in the slot, which becomes this machine's player.
@@ -20,8 +20,8 @@ void fileBarePlayers(int32_t count);
 // Deletes every filed player (with what it owns) and empties the table.
 void deleteTablePlayers();
 // Before every test and when a test is done with its players: the territories' table emptied
-// (their flags belong to the players), the test factory's objects out of their owners' counts,
-// then the filed players deleted.
+// (their flags belong to the players), the stored objects that still exist and that no
+// live-object list holds deleted (out of their owners' counts), then the filed players deleted.
 void clearPlayersTable();
 
 } // namespace jxtest

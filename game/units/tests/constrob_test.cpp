@@ -75,7 +75,7 @@ class constructionRobot : public unitWorld {
     }
     // What the pointer books when it sends a build of the type: allowance down, pending up.
     static void book(player* p, int32_t type) { p->countPlacedObject(type); }
-    // The building the robot works on, while it is one of the test factory's.
+    // The building the robot works on, while it stands.
     static commandObj* target(constRob* r) { return obj_index_list::getObject(r->buildTarget); }
 };
 

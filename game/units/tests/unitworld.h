@@ -5,7 +5,7 @@
 // its route manager and worker, the object map and the live-object list, the game clock on its
 // fixed step, and four players: the neutral one, red (this machine's, human), its ally green and
 // the enemy blue (a computer player), with a territory each (red's the west half, blue's the east),
-// all made by the test factory; on the shipped tuning values.
+// all made as a game start makes them; on the shipped tuning values.
 #pragma once
 
 #include "buildings/effectmodels.h"
@@ -28,7 +28,6 @@
 #include "tests/support/frontend.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
-#include "tests/support/player3d.h"
 #include "tests/support/playertable.h"
 #include "world/apath.h"
 #include "world/objecthandler.h"

@@ -16,7 +16,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "tests/support/landmap.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "world/building.h"
 #include "world/objectmap.h"
 
@@ -72,9 +72,6 @@ struct base {
         the3dEngine = &engine;
         neutral = cJxGamePlayers::addPlayer(0, 0, 8);
         owner = cJxGamePlayers::addPlayer(1, 0, 2);
-        // The tests' factory keeps what no live-object list owns.
-        for (player* p : {neutral, owner})
-            jxtest::giveTestFactory(*p);
         cJxGamePlayers::setLocalPlayer(owner->getPlayerNumber());
         owner->setTypeLimit(kTank, 60000);
         owner->setMaxUnits(1000000);
@@ -92,8 +89,9 @@ struct base {
             owner->changePendingObjects(1);
         }
     }
+    // The tanks (the bench owns them: there is no live-object list) go before their factories.
     ~base() {
-        jxtest::deleteMadeObjects();
+        jxtest::deletePlayersUnits();
         factories.clear();
         for (player* p : {owner, neutral}) {
             cJxGamePlayers::removePlayer(p);
@@ -134,7 +132,7 @@ void BM_TwentyFactoriesProducing(benchmark::State& state) {
         if (jxtest::playersUnits().size() >= kTanksKept) {
             state.PauseTiming();
             made += jxtest::playersUnits().size();
-            jxtest::deleteMadeObjects();
+            jxtest::deletePlayersUnits();
             state.ResumeTiming();
         }
     }

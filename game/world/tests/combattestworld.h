@@ -15,7 +15,7 @@
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 #include "tests/support/journal.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "tests/support/playertable.h"
 #include "tests/support/testsob.h"
 #include "world/combat.h"
@@ -80,10 +80,6 @@ class world : public ::testing::Test {
         neutral = cJxGamePlayers::addPlayer(0, 0, 8);
         red = cJxGamePlayers::addPlayer(1, 0, 2);
         blue = cJxGamePlayers::addPlayer(2, 0, 5);
-        // What the players make comes through the tests' factory, which keeps what no live-object
-        // list owns.
-        for (player* p : {neutral, red, blue})
-            jxtest::giveTestFactory(*p);
         cJxGamePlayers::setLocalPlayer(1);
         savedArea = attributeMap::playArea;
         attributeMap::playArea = oxCBox2d(0.0f, 0.0f, 256.0f, 256.0f);
@@ -94,6 +90,8 @@ class world : public ::testing::Test {
     }
     void TearDown() override {
         units.clear();
+        // What the players made (there is no live-object list) goes while the map is there.
+        jxtest::deleteUnlistedObjects();
         if (landMap) {
             delete[] attributeMap::cells;
             attributeMap::cells = nullptr;

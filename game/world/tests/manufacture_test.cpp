@@ -9,6 +9,7 @@
 #include "players/gameplayers.h"
 #include "shell/textstrings.h"
 #include "tests/support/effecttable.h"
+#include "tests/support/refusingfactory.h"
 #include "tests/support/silentsfx.h"
 #include "units/spyvirus.h"
 #include "world/apath.h"
@@ -315,7 +316,7 @@ TEST_F(manufacture, PlanesAreMadeOffTheMapWithoutOpeningADoor) {
         EXPECT_FALSE(hangar->doors->isOpen());
         EXPECT_EQ(hangar->doorCloseTime, closeAt);
         EXPECT_NEAR(plane->getHeading(), std::fmod(hangar->getHeading(), 360.0f), 0.01f);
-        jxtest::deleteMadeObjects();
+        jxtest::deletePlayersUnits();
         hangar->kill(3);
     }
 }
@@ -369,7 +370,7 @@ TEST_F(manufacture, RepeatingSendsTheBuildAgainUntilTheLimit) {
     EXPECT_EQ(MultOrder::getBuildsInFlight(human->getPlayerNumber()), 0);
 
     // At the unit limit the repeat stops at once, without a further BUILD.
-    jxtest::deleteMadeObjects();
+    jxtest::deletePlayersUnits();
     human->setTypeLimit(kTank, kTanks);
     human->setMaxUnits(human->getUnitCount() + 1);
     f->repeatBuild = 1;
@@ -412,11 +413,12 @@ TEST_F(manufacture, TheRepeatSwitchGoesByTheWorldsCountsAndOnlyTheOwnersMachineS
 }
 
 TEST_F(manufacture, AFailedMakeStillEndsTheOrderAndGivesItsReservationBack) {
-    jxtest::factorySettings().refuse = true;
+    const jxtest::refusingFactory& refusing = jxtest::refuseMakes(*human);
     const int32_t allowance = human->getAllowance(kTank);
     buildClick(1, kTank, f);
     theJx.orders.processFrame();
     runUntilIdle(f);
+    EXPECT_EQ(refusing.asked, std::vector<int32_t>{kTank});
     EXPECT_TRUE(jxtest::playersUnits().empty());
     EXPECT_EQ(f->orders.count, 0);
     EXPECT_EQ(human->getAllowance(kTank), allowance);
@@ -460,7 +462,7 @@ TEST_F(manufacture, StunAndInfectionPauseTheStepWithoutPayingOrMaking) {
         }
         runUntilIdle(f);
         EXPECT_EQ(jxtest::playersUnits().size(), 1u);
-        jxtest::deleteMadeObjects();
+        jxtest::deletePlayersUnits();
     }
 }
 
@@ -522,7 +524,7 @@ TEST_F(manufacture, ANewUnitIsReportedAndJoinsItsOwnersSide) {
         ASSERT_FALSE(log.history().empty());
         EXPECT_EQ(log.history().back().handle, obj_index_list::handleOf(made));
         EXPECT_EQ(log.history().back().text, getString(236));
-        jxtest::deleteMadeObjects();
+        jxtest::deletePlayersUnits();
         EXPECT_EQ(pool->countOfType(c.type), 0);
         theirs->kill(3);
     }

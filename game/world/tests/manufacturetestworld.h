@@ -6,7 +6,7 @@
 #include "netsystem.h"
 #include "players/multorder.h"
 #include "players/orders.h"
-#include "tests/support/player3d.h"
+#include "tests/support/playerstores.h"
 #include "tests/support/sentorders.h"
 #include "world/comtimer.h"
 #include "world/manufacture.h"
@@ -36,10 +36,6 @@ class manufactureWorld : public buildingWorld {
             writeModel(type, (std::to_string(type) + ".oxs").c_str(),
                        ("unit" + std::to_string(type)).c_str(), "");
         takeSentOrders();
-    }
-    void TearDown() override {
-        deleteMadeObjects();
-        buildingWorld::TearDown();
     }
     testFactory* factory(int type, objpos at, player* owner) {
         return new testFactory(type, at, owner);
