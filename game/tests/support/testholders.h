@@ -1,6 +1,6 @@
 // The test-only leaf classes of the cargo holders: a building and a vehicle that join the world
 // as the concrete classes do (object map, owner's store, the front of the live-object list) and
-// run the holders' state handlers. The players' test factory makes its APCs so.
+// run the holders' state handlers.
 #pragma once
 
 #include "world/cargobuilding.h"
