@@ -86,6 +86,7 @@ void oxCNode::addChild(oxCNode* child) {
         child->parent = this;
         child->prev = child->next = nullptr;
         child->onLinked();
+        noteCaches(child->subtree_caches);
     } else {
         first_child->addSibling(child, OX_ORDER_LAST);
     }
@@ -134,6 +135,8 @@ void oxCNode::addSibling(oxCNode* node, oxOrder order) {
     if (!node->next && parent)
         parent->last_child = node;
     node->onLinked();
+    if (parent)
+        parent->noteCaches(node->subtree_caches);
 }
 
 void oxCNode::detach() {
@@ -188,6 +191,7 @@ void oxCNode::relink(oxCNode* newParent) {
         newParent->first_child = this;
     }
     newParent->last_child = this;
+    newParent->noteCaches(subtree_caches);
     clearOwnCaches();
     newParent->invalidateBoundingBox(false);
 }
@@ -332,11 +336,8 @@ void oxCNode::rename(const oxCName& newName) {
 
 void oxCNode::clearOwnCaches() {
     state &= ~0xFFu;
-    for (oxCNode* c = first_child; c; c = c->next) {
-        c->invalidateState(0xFF);
-        c->global_bounds_valid = false;
-        c->collision_bounds_valid = false;
-    }
+    for (oxCNode* c = first_child; c; c = c->next)
+        c->dropCaches(0xFFu | kBoundsCached);
 }
 
 void oxCNode::setOption(uint32_t bits) {

@@ -418,6 +418,25 @@ class oxCNode : public oxCScriptedObject {
     // Clears the bits in this node's state and in its whole subtree; with bit 0x04 also the
     // descendants' world bounds and collision bounds.
     void invalidateState(uint32_t bits);
+    // The world and collision bounds' validity in the terms of subtree_caches (beside the
+    // state word's bits).
+    static constexpr uint32_t kWorldBoundsCached = 0x100;
+    static constexpr uint32_t kCollisionBoundsCached = 0x200;
+    static constexpr uint32_t kBoundsCached = kWorldBoundsCached | kCollisionBoundsCached;
+    // Records that the node now holds the caches `bits` (state bits or bounds bits above): the
+    // node's and its ancestors' subtree_caches take them on, up to the first that has them.
+    void noteCaches(uint32_t bits) {
+        for (oxCNode* n = this; n && (n->subtree_caches & bits) != bits; n = n->parent)
+            n->subtree_caches |= bits;
+    }
+    // Clears the caches `bits` (state bits or bounds bits) on the node and its whole subtree,
+    // passing by each subtree that holds none of them.
+    void dropCaches(uint32_t bits);
+    // The caches the node itself holds, in the terms of subtree_caches.
+    uint32_t ownCaches() const {
+        return (state & 0xFFu) | (global_bounds_valid ? kWorldBoundsCached : 0u) |
+               (collision_bounds_valid ? kCollisionBoundsCached : 0u);
+    }
     const oxCMatrix4d& calcMatrix();
     // The ground step of the update pass: rests the node's box on the terrain (or water) of the
     // scene's map plus the altitude, optionally tilted to the slope.
@@ -459,6 +478,10 @@ class oxCNode : public oxCScriptedObject {
     bool collision_bounds_valid = false;
     uint32_t options = OX_NODE_PICKABLE;
     uint32_t state = 0;
+    // Every cache held in the node's subtree, itself included, as ownCaches gives them: a
+    // superset (each node's holds its children's), so that a node moved many times a frame
+    // walks again only the parts of its subtree that cached world data since.
+    uint32_t subtree_caches = 0;
     oxCMatrix4d matrix;
     oxCMatrix4d inverse;
     oxCMatrix4d global_matrix;

@@ -66,6 +66,7 @@ oxCBox3d oxCNode::getGlobalBoundingBox(bool ownOnly) {
         const oxCBox3d b = getBoundingBox();
         global_bounds = transformedBox(getGlobalMatrix(), b);
         global_bounds_valid = true;
+        noteCaches(kWorldBoundsCached);
     }
     return global_bounds;
 }
@@ -157,6 +158,7 @@ void oxCNode::recomputeCollisionBounds() {
     cb.radius = radius;
     cb.scaledRadius = radius * collision_scale_factor;
     collision_bounds_valid = true;
+    noteCaches(kCollisionBoundsCached);
 }
 
 // ---- ray test -----------------------------------------------------------------------------------

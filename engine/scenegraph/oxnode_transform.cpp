@@ -60,6 +60,7 @@ bool validAxis(oxAxis axis) {
 const oxCMatrix4d& oxCNode::calcMatrix() {
     matrix.combined(scale, rotation, pivot, translation);
     state = (state & ~kStateInverse) | kStateMatrix;
+    noteCaches(kStateMatrix);
     return matrix;
 }
 
@@ -74,6 +75,7 @@ const oxCMatrix4d& oxCNode::getInverse() {
         getMatrix();
         inverse = matrix.inverse();
         state |= kStateInverse;
+        noteCaches(kStateInverse);
     }
     return inverse;
 }
@@ -81,15 +83,9 @@ const oxCMatrix4d& oxCNode::getInverse() {
 void oxCNode::setMatrix(const oxCMatrix4d& m) {
     matrix = m;
     state = (state & ~kStateInverse) | kStateMatrix;
-    global_bounds_valid = false;
+    noteCaches(kStateMatrix);
     // The world data of the node and its subtree derive from this matrix.
-    state &= ~0xFCu;
-    for (oxCNode* c = first_child; c; c = c->next) {
-        c->invalidateState(0xFC);
-        c->global_bounds_valid = false;
-        c->collision_bounds_valid = false;
-    }
-    collision_bounds_valid = false;
+    dropCaches(0xFCu | kBoundsCached);
 }
 
 const oxCMatrix4d& oxCNode::getGlobalMatrix() {
@@ -101,6 +97,7 @@ const oxCMatrix4d& oxCNode::getGlobalMatrix() {
             g = a->getMatrix() * g;
         global_matrix = g;
         state |= kStateGlobalMatrix;
+        noteCaches(kStateGlobalMatrix);
     }
     return global_matrix;
 }
@@ -112,6 +109,7 @@ const oxCMatrix4d& oxCNode::getGlobalInverse() {
             g = g * a->getInverse();
         global_inverse = g;
         state |= kStateGlobalInverse;
+        noteCaches(kStateGlobalInverse);
     }
     return global_inverse;
 }
@@ -127,6 +125,7 @@ const oxCVector3d& oxCNode::getPosition() {
     if (!(state & kStateGlobalPosition)) {
         global_position = getGlobalMatrix().getTranslation();
         state |= kStateGlobalPosition;
+        noteCaches(kStateGlobalPosition);
     }
     return global_position;
 }
@@ -137,6 +136,7 @@ const oxCVector3d& oxCNode::getDirection() {
         global_direction = g * oxCVector3d(0.0f, 0.0f, 1.0f) - g * oxCVector3d();
         global_direction.normalize();
         state |= kStateGlobalDirection;
+        noteCaches(kStateGlobalDirection);
     }
     return global_direction;
 }
@@ -147,6 +147,7 @@ const oxCVector3d& oxCNode::getUpVector() {
         up_vector = g * oxCVector3d(0.0f, 1.0f, 0.0f) - g * oxCVector3d();
         up_vector.normalize();
         state |= kStateUpVector;
+        noteCaches(kStateUpVector);
     }
     return up_vector;
 }
@@ -304,30 +305,35 @@ void oxCNode::setModel(oxTransformType type, oxAxis axis, float value, oxTransfo
 
 void oxCNode::onTransformed() {
     state &= ~(kStateMatrix | kStateInverse);
-    collision_bounds_valid = false;
-    global_bounds_valid = false;
     if (parent) {
         parent->invalidateOwnBounds();
         if (parent->parent)
             parent->parent->invalidateBoundingBox(false);
     }
-    state &= ~0xFCu;
-    for (oxCNode* c = first_child; c; c = c->next) {
-        c->invalidateState(0xFC);
-        c->global_bounds_valid = false;
-        c->collision_bounds_valid = false;
-    }
+    dropCaches(0xFCu | kBoundsCached);
 }
 
 void oxCNode::invalidateState(uint32_t bits) {
+    const uint32_t below = (bits & kStateGlobalMatrix) ? bits | kBoundsCached : bits;
+    if (!(subtree_caches & below))
+        return;
     state &= ~bits;
-    for (oxCNode* c = first_child; c; c = c->next) {
-        c->invalidateState(bits);
-        if (bits & kStateGlobalMatrix) {
-            c->global_bounds_valid = false;
-            c->collision_bounds_valid = false;
-        }
-    }
+    for (oxCNode* c = first_child; c; c = c->next)
+        c->dropCaches(below);
+    subtree_caches = (subtree_caches & ~below) | ownCaches();
+}
+
+void oxCNode::dropCaches(uint32_t bits) {
+    if (!(subtree_caches & bits))
+        return;
+    state &= ~(bits & 0xFFu);
+    if (bits & kWorldBoundsCached)
+        global_bounds_valid = false;
+    if (bits & kCollisionBoundsCached)
+        collision_bounds_valid = false;
+    for (oxCNode* c = first_child; c; c = c->next)
+        c->dropCaches(bits);
+    subtree_caches &= ~bits;
 }
 
 // ---- targeting ----------------------------------------------------------------------------------

@@ -315,3 +315,114 @@ TEST(oxCNodeTransform, AltitudeAndTargetChangesClearTheCaches) {
     p.invalidateState(oxCNode::kStateGlobalInverse);
     EXPECT_EQ(g->getState() & oxCNode::kStateGlobalInverse, 0u);
 }
+
+// A move skips the parts of the subtree that hold no world data, so every case below first has
+// world data cached at the leaves only (their ancestors cache nothing of their own), then changes
+// something above or at a leaf, and checks the leaves' world data against the product of the
+// local matrices, twice in a row (the second change after the leaves cached again).
+TEST(oxCNodeTransform, WorldDataBelowFollowsEveryChangeWhateverTheNodesBetweenCached) {
+    struct Tree {
+        TestNode root;
+        TestNode* other = new TestNode; // a second branch under the root
+        TestNode* mid = new TestNode;
+        TestNode* leaf = new TestNode;
+        TestNode* quiet = new TestNode; // the leaf's sibling, its world inverse cached alone
+        Tree() {
+            root.addChild(other);
+            root.addChild(mid);
+            mid->addChild(leaf);
+            mid->addChild(quiet);
+            leaf->setOwnBox(
+                oxCBox3d(oxCVector3d(-1.0f, 0.0f, -2.0f), oxCVector3d(1.0f, 3.0f, 2.0f)));
+            quiet->setOwnBox(unitBox());
+            mid->setTranslation(oxCVector3d(4.0f, 0.0f, 1.0f), OX_TRANSFORM_SET);
+            leaf->setTranslation(oxCVector3d(0.0f, 1.0f, 2.0f), OX_TRANSFORM_SET);
+            quiet->setRotation(oxCVector3d(0.0f, 30.0f, 0.0f), OX_TRANSFORM_SET);
+        }
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Tree& t, int round);
+    };
+    const Case cases[] = {
+        {"the root moved",
+         [](Tree& t, int round) {
+             t.root.setTranslation(oxCVector3d(float(round + 1), 0.0f, -2.0f), OX_TRANSFORM_ADD);
+         }},
+        {"the root turned",
+         [](Tree& t, int round) {
+             t.root.setRotation(OX_AXIS_Y, 25.0f * float(round + 1), OX_TRANSFORM_ADD);
+         }},
+        {"the middle node's matrix set",
+         [](Tree& t, int round) {
+             oxCMatrix4d m;
+             m.identity();
+             m.setTranslation(oxCVector3d(1.0f, 2.0f + float(round), 3.0f));
+             t.mid->setMatrix(m);
+         }},
+        {"the leaf's own change",
+         [](Tree& t, int round) {
+             t.leaf->setRotation(OX_AXIS_X, 10.0f + float(round), OX_TRANSFORM_ADD);
+             t.quiet->setScale(OX_AXIS_Y, 2.0f + float(round), OX_TRANSFORM_SET);
+         }},
+        // Moving a subtree clears its caches: the leaf caches again in its new place before
+        // its new parent moves.
+        {"the middle node moved under the other branch, which moves",
+         [](Tree& t, int round) {
+             t.mid->relink(round % 2 ? &t.root : t.other);
+             t.leaf->getPosition();
+             t.leaf->getGlobalBoundingBox(false);
+             t.other->setTranslation(OX_AXIS_Z, 6.0f, OX_TRANSFORM_ADD);
+         }},
+        {"the middle node unlinked and added to the other branch, which turns",
+         [](Tree& t, int round) {
+             t.mid->unlink();
+             (round % 2 ? &t.root : t.other)->addChild(t.mid);
+             t.leaf->getPosition();
+             t.leaf->getGlobalBoundingBox(false);
+             t.other->setRotation(OX_AXIS_Y, 40.0f, OX_TRANSFORM_ADD);
+         }},
+        {"the root's world data dropped, then the root scaled",
+         [](Tree& t, int round) {
+             t.root.invalidateState(0xFC);
+             t.root.setScale(OX_AXIS_X, 1.5f + float(round), OX_TRANSFORM_SET);
+         }},
+    };
+    // The world matrix of a node as the product of the local ones, no world cache read.
+    const auto world = [](TestNode* n) {
+        oxCMatrix4d m;
+        n->getRelativeMatrix(m, nullptr);
+        return m;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t;
+        for (int round = 0; round < 2; ++round) {
+            // World data cached at the leaf alone (and its inverse at the quiet one).
+            t.leaf->getPosition();
+            t.leaf->getDirection();
+            t.leaf->getGlobalBoundingBox(false);
+            t.leaf->getCollisionBounds();
+            t.quiet->getGlobalInverse();
+            ASSERT_EQ(t.mid->getState() & 0xFCu, 0u);
+            ASSERT_EQ(t.root.getState() & 0xFCu, 0u);
+            c.change(t, round);
+            const oxCMatrix4d g = world(t.leaf);
+            EXPECT_EQ(t.leaf->getGlobalMatrix(), g);
+            EXPECT_EQ(t.leaf->getPosition(), g.getTranslation());
+            oxCVector3d forward = g * oxCVector3d(0.0f, 0.0f, 1.0f) - g * oxCVector3d();
+            forward.normalize();
+            EXPECT_EQ(t.leaf->getDirection(), forward);
+            const oxCBox3d box = t.leaf->getGlobalBoundingBox(false);
+            const oxCBox3d fresh = t.leaf->getGlobalBoundingBox(true); // never cached
+            EXPECT_EQ(box.getMin(), fresh.getMin());
+            EXPECT_EQ(box.getMax(), fresh.getMax());
+            EXPECT_EQ(t.leaf->getCollisionBounds().centre,
+                      g * t.leaf->getOwnBoundingBox().getCentre());
+            const oxCMatrix4d shouldBeIdentity = world(t.quiet) * t.quiet->getGlobalInverse();
+            for (int r = 0; r < 4; ++r)
+                for (int col = 0; col < 4; ++col)
+                    EXPECT_NEAR(shouldBeIdentity.getElement(r, col), r == col ? 1.0f : 0.0f, 1e-4f);
+        }
+    }
+}
