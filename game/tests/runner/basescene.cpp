@@ -11,7 +11,6 @@
 #include "players/gameplayers.h"
 #include "players/orders.h"
 #include "players/player.h"
-#include "players/player3d.h"
 #include "scenekit.h"
 #include "shell/camera.h"
 #include "shell/camlist.h"
@@ -28,7 +27,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -119,19 +117,6 @@ bool shown(const oxCNode* n) {
     return n && !n->getOption(OX_NODE_HIDDEN);
 }
 
-// The players keep the game's own object factory (the runner may have given them the tests'),
-// so that the scene plays as the game does.
-void giveGamesFactory() {
-    for (int32_t slot = 0; slot < player::kPlayers; ++slot) {
-        player* p = cJxGamePlayers::getPlayer(slot);
-        playerImplementation* made = p ? p->getImplementation() : nullptr;
-        if (!made || typeid(*made) == typeid(player3D))
-            continue;
-        delete made;
-        p->setImplementation(new player3D());
-    }
-}
-
 commandObj* makeAt(player* owner, int32_t type, const objpos& at, int32_t& handle) {
     commandObj* made = owner->makeObject(type, at, 0, 1, 0, 1);
     if (made)
@@ -168,7 +153,6 @@ void make() {
                            ", not the easiest, so no pickup comes by itself";
         return;
     }
-    giveGamesFactory();
     commandCentre* centre = centreOf(local);
     if (!centre) {
         scene.setupFault = "the local player has no command centre";
