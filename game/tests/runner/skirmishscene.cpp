@@ -201,9 +201,12 @@ std::string look(player* p, Seen& seen) {
     const int32_t wanted = p->getResourceManager()->getCapturesWanted();
     seen.capture = seen.capture || capture > 0 || wanted > 0;
     int32_t factories = 0;
-    for (int32_t c = objectInfo::BUILDING_CLASS_AIR_FACTORY;
-         c <= objectInfo::BUILDING_CLASS_SEA_FACTORY; ++c)
-        factories += p->getClassCount(c);
+    for (int32_t type = 32; type <= 70; ++type) {
+        const int32_t kind = int32_t(objectInfo::getBuildingClassOf(type));
+        if (kind >= objectInfo::BUILDING_CLASS_AIR_FACTORY &&
+            kind <= objectInfo::BUILDING_CLASS_SEA_FACTORY)
+            factories += p->getTypeCount(type);
+    }
     char tail[192];
     std::snprintf(tail, sizeof tail,
                   " | battalions capture %d defend %d recon %d attack %d other %d | captures "
