@@ -17,10 +17,17 @@
 #include "shell/jx.h"
 #include "world/comandob.h"
 #include "world/combat.h"
+#include "world/objecthandler.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -46,6 +53,10 @@ struct Scene {
     std::map<int32_t, Seen> players;
     size_t messages = 0;
     std::vector<std::vector<uint8_t>> sent;
+    // The numbers of the orders in the computer players' queues at the last frame.
+    std::set<int32_t> queued;
+    // The frame's record line of every running frame: its AI messages and new orders.
+    std::vector<std::string> record;
     std::string fault;
 };
 
@@ -56,18 +67,81 @@ void watchSent(const uint8_t* bytes, int length) {
         scene.sent.emplace_back(bytes, bytes + length);
 }
 
-void recordMessages() {
-    if (scene.sent.empty())
-        return;
+// The orders in the computer players' queues that were not there at the last frame (those the
+// AI put straight into a queue and those its messages queued), by owner, object and number: their
+// count and a CRC-32 of what they order.
+std::pair<int32_t, uint32_t> newOrders() {
+    std::vector<std::tuple<int32_t, int32_t, const order*>> fresh;
+    std::set<int32_t> queued;
+    for (auto* e = theObjectHandler ? theObjectHandler->first() : nullptr;
+         e && e != theObjectHandler->end(); e = e->next) {
+        auto* unit = dynamic_cast<commandObj*>(e->object);
+        if (!unit || !unit->owner || !unit->owner->isComputer())
+            continue;
+        const int32_t handle = int32_t(unit->handleRecord.handle);
+        for (const order* o = unit->orders.head; o; o = o->next) {
+            queued.insert(o->UON);
+            if (!scene.queued.count(o->UON))
+                fresh.emplace_back(handle, o->UON, o);
+        }
+    }
+    scene.queued = std::move(queued);
+    std::sort(fresh.begin(), fresh.end());
+    CCrc32 crc;
+    for (const auto& [handle, uon, o] : fresh) {
+        const int32_t words[] = {o->packet.type, o->packet.value, handle, int32_t(o->flags)};
+        crc.addBuffer(reinterpret_cast<const uint8_t*>(words), sizeof words);
+        crc.addBuffer(reinterpret_cast<const uint8_t*>(o->packet.payload),
+                      sizeof o->packet.payload);
+    }
+    return {int32_t(fresh.size()), ~crc.getValue()};
+}
+
+// The frame's record line: the order messages the AI sent (a CRC-32 of their bytes) and the
+// orders it queued.
+void recordFrame(int32_t frame) {
     CCrc32 crc;
     for (const std::vector<uint8_t>& m : scene.sent)
         crc.addBuffer(m.data(), m.size());
-    char line[64];
-    std::snprintf(line, sizeof line, "%d AI messages crc %08x", int(scene.sent.size()),
-                  unsigned(~crc.getValue()));
-    sceneKit::note(line);
+    const auto [orders, ordersCrc] = newOrders();
+    char line[128];
+    std::snprintf(line, sizeof line, "AI %d messages %d crc %08x orders %d crc %08x", int(frame),
+                  int(scene.sent.size()), unsigned(~crc.getValue()), int(orders),
+                  unsigned(ordersCrc));
+    scene.record.emplace_back(line);
+    if (!scene.sent.empty() || orders > 0)
+        sceneKit::note(line);
     scene.messages += scene.sent.size();
     scene.sent.clear();
+}
+
+// The run's record lines against the committed ones (JX_UPDATE_CHECKSUMS=1 writes them anew);
+// empty when they agree, else the first difference.
+std::string recordFault() {
+    const std::string file = "game/tests/runner/golden/skirmish_ai.txt";
+    const std::string path = std::string(JX_SOURCE_DIR) + "/" + file;
+    const char* update = std::getenv("JX_UPDATE_CHECKSUMS");
+    if (update && std::strcmp(update, "1") == 0) {
+        std::ofstream out(path, std::ios::trunc);
+        for (const std::string& line : scene.record)
+            out << line << "\n";
+        return out.flush() ? "" : "cannot write " + path;
+    }
+    std::ifstream in(path);
+    if (!in)
+        return "no recorded AI lines at " + path + " (JX_UPDATE_CHECKSUMS=1 writes them)";
+    size_t i = 0;
+    for (std::string line; std::getline(in, line); ++i) {
+        if (i >= scene.record.size())
+            return "the run has " + std::to_string(i) + " AI lines, " + file + " more";
+        if (line != scene.record[i])
+            return "the run's \"" + scene.record[i] + "\" differs from the recorded \"" + line +
+                   "\" (" + file + "; JX_UPDATE_CHECKSUMS=1 writes it anew)";
+    }
+    if (i != scene.record.size())
+        return "the run has " + std::to_string(scene.record.size()) + " AI lines, " + file + " " +
+               std::to_string(i);
+    return "";
 }
 
 // Whether the period lies where the skirmish manager's suggestion puts it: the take delay whole
@@ -84,7 +158,8 @@ std::string look(player* p, Seen& seen) {
     const aiSkirmishManager* skirmish = findSkirmishManager(p);
     std::string line = "player " + std::to_string(p->getPlayerNumber());
     if (skirmish) {
-        line += " phase " + std::to_string(skirmish->phase);
+        line += " phase " + std::to_string(skirmish->phase) + " waves " +
+                std::to_string(skirmish->waveCount);
         seen.buildUp = seen.buildUp || skirmish->phase >= 1;
     }
     line += " managers";
@@ -110,9 +185,11 @@ std::string look(player* p, Seen& seen) {
             break;
         }
     }
-    int32_t capture = 0, defend = 0, recon = 0, other = 0;
+    int32_t capture = 0, defend = 0, recon = 0, attack = 0, other = 0;
     for (battalion* b = p->getFirstBattalion(); b; b = b->next) {
-        if (b->action == AP_ACTION_CAPTURE)
+        if (b->action == AP_ACTION_ATTACK)
+            ++attack;
+        else if (b->action == AP_ACTION_CAPTURE)
             ++capture;
         else if (b->action == AP_ACTION_DEFEND)
             ++defend;
@@ -123,12 +200,19 @@ std::string look(player* p, Seen& seen) {
     }
     const int32_t wanted = p->getResourceManager()->getCapturesWanted();
     seen.capture = seen.capture || capture > 0 || wanted > 0;
-    char tail[128];
+    int32_t factories = 0;
+    for (int32_t type = 32; type <= 70; ++type) {
+        const int32_t kind = int32_t(objectInfo::getBuildingClassOf(type));
+        if (kind >= objectInfo::BUILDING_CLASS_AIR_FACTORY &&
+            kind <= objectInfo::BUILDING_CLASS_SEA_FACTORY)
+            factories += p->getTypeCount(type);
+    }
+    char tail[192];
     std::snprintf(tail, sizeof tail,
-                  " | battalions capture %d defend %d recon %d other %d | captures wanted %d | "
-                  "territories %d",
-                  int(capture), int(defend), int(recon), int(other), int(wanted),
-                  int(p->getTerritoryCount()));
+                  " | battalions capture %d defend %d recon %d attack %d other %d | captures "
+                  "wanted %d | territories %d | factories %d",
+                  int(capture), int(defend), int(recon), int(attack), int(other), int(wanted),
+                  int(p->getTerritoryCount()), int(factories));
     return line + tail;
 }
 
@@ -166,7 +250,7 @@ void play() {
             seen.lastLine = std::move(line);
         }
     }
-    recordMessages();
+    recordFrame(frame);
 }
 
 void end() {
@@ -196,7 +280,9 @@ void end() {
 std::string fault(const char*) {
     if (!scene.started)
         return "the scene never started";
-    return scene.fault;
+    if (!scene.fault.empty())
+        return scene.fault;
+    return recordFault();
 }
 
 } // namespace skirmishScene

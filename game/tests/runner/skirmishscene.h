@@ -1,13 +1,17 @@
 // The runner's skirmish scene (--skirmish): the skirmish level alone, the local player idle, its
 // three computer players run by nothing but the skirmish managers the game start gave them; the
 // units they make are the game's own. Every frame notes the computer players' AI
-// as it changes (phase, the territory managers with their periods, the battalions by job, the
-// territories held) and the order messages the AI sent (a CRC-32 of their bytes); with --disturb
-// the effects' generator and the C library's are drawn from every frame, which must change
-// nothing the game records. The level is drawn every 30th frame. A run fails when a computer
-// player never reached the build-up phase, started no territory-taking manager, no defence
-// spawner or no defence manager, asked for no flag capture, or when a territory manager never ran
-// on the period its skirmish manager suggested.
+// as it changes (phase and waves, the territory managers with their periods, the battalions by
+// job, the territories held, the factories standing) and, for every frame, the order messages the
+// AI sent (a CRC-32 of their bytes) and the orders new in the computer players' queues, whether
+// put there straight by the AI or by its messages (their count and a CRC-32 of what they order);
+// with --disturb the effects' generator and the C library's are drawn from every frame, which
+// must change nothing the game records. The level is drawn every 30th frame. A run fails when a
+// computer player never reached the build-up phase, started no territory-taking manager, no
+// defence spawner or no defence manager, asked for no flag capture, or when a territory manager
+// never ran on the period its skirmish manager suggested, and when the frames' messages and
+// orders differ from the recorded regression golden/skirmish_ai.txt (JX_UPDATE_CHECKSUMS=1
+// writes it anew; the runner compares the world checksums with golden/skirmish_checksums.txt).
 #pragma once
 
 #include "scenekit.h"
