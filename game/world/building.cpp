@@ -196,6 +196,8 @@ building::nodePlace building::takeNodePlace() const {
         place.at[i] = at[i];
         place.turn[i] = turn[i];
     }
+    if (doors)
+        place.doorPoses = doors->takePoses();
     return place;
 }
 
@@ -204,6 +206,8 @@ void building::putNodeBack(const nodePlace& place) {
         return;
     node->setTranslation(oxCVector3d(place.at[0], place.at[1], place.at[2]), OX_TRANSFORM_SET);
     node->setRotation(oxCVector3d(place.turn[0], place.turn[1], place.turn[2]), OX_TRANSFORM_SET);
+    if (doors)
+        doors->putPosesBack(place.doorPoses);
 }
 
 void building::serialize(poCArchive& archive, bool loading) {
@@ -234,7 +238,8 @@ void building::serialize(poCArchive& archive, bool loading) {
     }
     archive.serialize(&doorCloseTime, sizeof doorCloseTime, 1, loading);
     // Saving changes nothing of the game; the shadow's set-up updates the node, which seats it
-    // on the ground of the moment: the loaded node keeps the place and turn it was saved with.
+    // on the ground and turns the doors' leaves to the moment: the loaded node keeps the place,
+    // turn and door poses it was saved with.
     if (!loading)
         return;
     if (node && !archive.isFailed()) {

@@ -7,8 +7,10 @@
 #include "world/objpos.h"
 
 #include "oxbox.h"
+#include "oxvector.h"
 
 #include <cstdint>
+#include <vector>
 
 class buildEffect;
 class door;
@@ -101,11 +103,13 @@ class building : public commandObj {
     int64_t doorCloseTime = 0;
 
   protected:
-    // The node's place and turn. Set-up steps that update the model seat it on the ground of
-    // that moment: while an archive is read, the node is put back where it was saved.
+    // The node's place and turn and its doors' parts' poses. Set-up steps that update the model
+    // seat it on the ground and turn the doors' leaves to the clock of that moment: while an
+    // archive is read, the node is put back as it was saved.
     struct nodePlace {
         float at[3] = {};
         float turn[3] = {};
+        std::vector<oxCVector3d> doorPoses;
     };
     nodePlace takeNodePlace() const;
     void putNodeBack(const nodePlace& place);

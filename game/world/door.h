@@ -8,6 +8,7 @@
 #include "poPersistence.h"
 
 #include <cstdint>
+#include <vector>
 
 class commandObj;
 class oxCNode;
@@ -22,8 +23,9 @@ class door : public poCPersistence {
     door();
     ~door() override;
     void serialize(poCArchive& archive, bool loading) override;
-    // Version 1: the saved animation holds each leaf's axis and the slide's place in its run.
-    short version() const override { return 1; }
+    // Version 2: the saved animation holds each leaf's axis, the slide's place in its run and
+    // the pose the last update gave each moving part.
+    short version() const override { return 2; }
 
     // Finds the leaves and the slider under the model (a slider wrapper's first child stands
     // for it).
@@ -38,6 +40,12 @@ class door : public poCPersistence {
     // The leaves' and the slider's animation, saved by the owner after bindNodes; loading
     // applies it to the nodes bound again.
     void serializeAnimation(poCArchive& archive, bool loading);
+    // The poses of the moving parts (each leaf's child's turn, then the slider's child's place):
+    // what the last update set, which the holder's box and its seat on the ground come from
+    // until the next update. An update at another clock changes them; the holder takes them
+    // before and puts them back after.
+    std::vector<oxCVector3d> takePoses() const;
+    void putPosesBack(const std::vector<oxCVector3d>& poses);
 
     float openAngle = -120.0f;
     float closedAngle = 0.0f;
