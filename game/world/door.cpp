@@ -270,20 +270,3 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
     slider->setPhase(phase);
     place(slider, pose);
 }
-
-std::vector<oxCVector3d> door::takePoses() const {
-    std::vector<oxCVector3d> poses;
-    for (int i = 0; i < leaves.count; ++i)
-        poses.push_back(turnOf(leaves[i]));
-    if (slider)
-        poses.push_back(placeOf(slider));
-    return poses;
-}
-
-void door::putPosesBack(const std::vector<oxCVector3d>& poses) {
-    size_t next = 0;
-    for (int i = 0; i < leaves.count && next < poses.size(); ++i)
-        turn(leaves[i], poses[next++]);
-    if (slider && next < poses.size())
-        place(slider, poses[next]);
-}

@@ -8,7 +8,6 @@
 #include "poPersistence.h"
 
 #include <cstdint>
-#include <vector>
 
 class commandObj;
 class oxCNode;
@@ -40,12 +39,6 @@ class door : public poCPersistence {
     // The leaves' and the slider's animation, saved by the owner after bindNodes; loading
     // applies it to the nodes bound again.
     void serializeAnimation(poCArchive& archive, bool loading);
-    // The poses of the moving parts (each leaf's child's turn, then the slider's child's place):
-    // what the last update set, which the holder's box and its seat on the ground come from
-    // until the next update. An update at another clock changes them; the holder takes them
-    // before and puts them back after.
-    std::vector<oxCVector3d> takePoses() const;
-    void putPosesBack(const std::vector<oxCVector3d>& poses);
 
     float openAngle = -120.0f;
     float closedAngle = 0.0f;
