@@ -416,6 +416,22 @@ struct PathSettings {
 };
 
 static_assert(sizeof(PathSettings) == 52, "the path settings are thirteen words");
+
+// Where the path's run stands, after the settings: the clock time it started (a waiting delayed
+// start's time), the clock times a running duration change ends (0 none) and a pause began, and
+// the run's flags.
+struct PathRun {
+    float start;
+    float durationChangeEnd;
+    float pauseTime;
+    uint32_t flags;
+};
+
+static_assert(sizeof(PathRun) == 16, "the path's run is four words");
+constexpr uint32_t kRunDelayWaits = 1u;
+constexpr uint32_t kRunPaused = 2u;
+constexpr uint32_t kRunFinished = 4u;
+constexpr uint32_t kRunFlags = kRunDelayWaits | kRunPaused | kRunFinished;
 constexpr size_t kWaypointBytes = 16; // x, y, z, relative time
 
 } // namespace
@@ -446,10 +462,15 @@ bool poCArchive::serialize(oxCPath& path, bool loading) {
         path.getVariableDuration(active, s.durationStart, s.durationEnd, s.durationChangeTime);
         s.variableDuration = active ? 1u : 0u;
         put(&s, sizeof s);
-        // Where a running path is: the clock time its run started. A loaded game's clock reads
-        // the saved time again, so the unit goes on from the same point of its route.
-        const float start = path.getStartTime();
-        put(&start, sizeof start);
+        // Where a running path is: a loaded game's clock reads the saved time again, so the
+        // unit goes on from the same point of its route, with the same pause, waiting start and
+        // changing duration.
+        const oxCAnimator::runState state = path.getRunState();
+        const PathRun run{state.startTime, state.durationChangeEnd, state.pauseTime,
+                          (state.delayActive ? kRunDelayWaits : 0u) |
+                              (state.paused ? kRunPaused : 0u) |
+                              (state.finished ? kRunFinished : 0u)};
+        put(&run, sizeof run);
         return true;
     }
 
@@ -461,14 +482,14 @@ bool poCArchive::serialize(oxCPath& path, bool loading) {
     if ((n > 0 && !take(waypoints.data(), waypoints.size() * sizeof(float), "path waypoints")) ||
         !take(&s, sizeof s, "path"))
         return false;
-    float start = 0.0f;
-    if (!take(&start, sizeof start, "path"))
+    PathRun run{};
+    if (!take(&run, sizeof run, "path"))
         return false;
     // The modes name enumerators: another value is a forged record, not a setting.
     if (s.mode < oxANIMATOR_OFF || s.mode > oxANIMATOR_PLAYONCE ||
         s.updateMode < oxANIMATOR_EVERYFRAME || s.updateMode > oxANIMATOR_CONTINUOUS ||
-        s.variableDuration > 1u || n > uint32_t(INT32_MAX)) {
-        fail("path record with an animator mode, update mode or count out of range");
+        s.variableDuration > 1u || n > uint32_t(INT32_MAX) || (run.flags & ~kRunFlags) != 0) {
+        fail("path record with an animator mode, update mode, count or run flags out of range");
         return false;
     }
     path.clearAllWaypoints();
@@ -490,9 +511,17 @@ bool poCArchive::serialize(oxCPath& path, bool loading) {
     path.setVariableDuration(s.variableDuration != 0, s.durationStart, s.durationEnd,
                              s.durationChangeTime);
     path.setMode(oxAnimatorMode(s.mode));
-    // Setting the mode starts a run at the clock of the moment of reading, not the saved one.
-    if (s.mode != oxANIMATOR_OFF)
-        path.setStartTime(start);
+    // Setting the mode starts a run at the clock of the moment of reading, with the duration a
+    // change starts from: the saved run and duration go in after it.
+    path.setDuration(s.duration);
+    oxCAnimator::runState state;
+    state.startTime = run.start;
+    state.delayActive = (run.flags & kRunDelayWaits) != 0;
+    state.durationChangeEnd = run.durationChangeEnd;
+    state.paused = (run.flags & kRunPaused) != 0;
+    state.pauseTime = run.pauseTime;
+    state.finished = (run.flags & kRunFinished) != 0;
+    path.setRunState(state);
     return true;
 }
 

@@ -337,6 +337,84 @@ TEST(poCArchive, ARunningPathGoesOnFromWhereItWasAfterARead) {
     oxCAnimator::setTime(0.0f, true);
 }
 
+// A path saved paused, waiting for its delayed start, in the middle of a duration change or at
+// the end of its single run is read while the clock stands elsewhere: from the saved time on it
+// stands where the unbroken path does at every later clock time, each of them moving it.
+TEST(poCArchive, APathsPauseDelayedStartAndChangingDurationComeBackAfterARead) {
+    const struct {
+        const char* what;
+        void (*start)(oxCPath&);  // at the clock time 5, with a duration of 10 and no phase
+        void (*atSave)(oxCPath&); // at the clock time 7, before the save
+        void (*later)(oxCPath&);  // at the clock time 9, on both paths
+    } cases[] = {
+        {"paused at 6", [](oxCPath& p) { p.setMode(oxANIMATOR_LOOPFORWARD); },
+         [](oxCPath& p) {
+             oxCAnimator::setTime(6.0f, false);
+             p.pause();
+             oxCAnimator::setTime(7.0f, false);
+         },
+         [](oxCPath& p) { p.unpause(); }},
+        {"waiting to start at 8",
+         [](oxCPath& p) {
+             p.setDelay(3.0f);
+             p.setMode(oxANIMATOR_PLAYONCE);
+         },
+         [](oxCPath&) {}, [](oxCPath&) {}},
+        {"its duration going from 4 to 20 over 8 seconds",
+         [](oxCPath& p) {
+             p.setVariableDuration(true, 4.0f, 20.0f, 8.0f);
+             p.setMode(oxANIMATOR_LOOPFORWARD);
+         },
+         [](oxCPath& p) { p.getInterpolatedTime(); }, [](oxCPath&) {}},
+        {"its single run ended at 6",
+         [](oxCPath& p) {
+             p.setDuration(0.5f);
+             p.setMode(oxANIMATOR_PLAYONCE);
+         },
+         [](oxCPath& p) { p.getInterpolatedTime(); }, [](oxCPath&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        oxCAnimator::setTime(5.0f, true);
+        oxCPath out;
+        fillPath(out);
+        out.setVariableDuration(false, 0.0f, 0.0f, 0.0f);
+        out.setPhase(0.0f);
+        out.setDuration(10.0f);
+        c.start(out);
+        oxCAnimator::setTime(7.0f, false);
+        c.atSave(out);
+        const auto bytes = write([&](poCArchive& ar) { ar.serialize(out, false); });
+        // The loading game's clock, before its own saved time is back.
+        oxCAnimator::setTime(0.5f, true);
+        oxCPath in;
+        ASSERT_EQ(read(bytes, [&](poCArchive& ar) { ar.serialize(in, true); }), "");
+        EXPECT_EQ(in.isFinished(), out.isFinished());
+        EXPECT_EQ(in.isPaused(), out.isPaused());
+        EXPECT_EQ(in.isDelayActive(), out.isDelayActive());
+        oxCAnimator::setTime(7.0f, true);
+        bool moved = false;
+        float before = out.getInterpolatedTime();
+        EXPECT_FLOAT_EQ(in.getInterpolatedTime(), before);
+        for (const float now : {7.5f, 8.5f, 9.0f, 10.0f, 12.0f}) {
+            oxCAnimator::setTime(now, false);
+            if (now == 9.0f) {
+                c.later(out);
+                c.later(in);
+            }
+            const float expected = out.getInterpolatedTime();
+            EXPECT_FLOAT_EQ(in.getInterpolatedTime(), expected) << now;
+            EXPECT_FLOAT_EQ(in.getDuration(), out.getDuration()) << now;
+            EXPECT_EQ(in.getMode(), out.getMode()) << now;
+            moved = moved || expected != before;
+            before = expected;
+        }
+        // The case's path is not one that stands still, whose every clock time is alike.
+        EXPECT_TRUE(moved || out.isFinished());
+    }
+    oxCAnimator::setTime(0.0f, true);
+}
+
 TEST(poCArchive, AForgedPathRecordFailsAndLeavesTheNodeAlone) {
     oxCPath out;
     fillPath(out);
@@ -344,6 +422,8 @@ TEST(poCArchive, AForgedPathRecordFailsAndLeavesTheNodeAlone) {
     // Header 8 bytes, tag, count, 3 waypoints of 16 bytes, then the settings: bank, flags, mode.
     const size_t count = 8 + 1;
     const size_t mode = count + 4 + 3 * 16 + 8;
+    // After the 52 bytes of settings: the run's start, change end, pause time and flags.
+    const size_t runFlags = mode - 8 + 52 + 12;
     const struct {
         const char* what;
         size_t at;
@@ -354,6 +434,7 @@ TEST(poCArchive, AForgedPathRecordFailsAndLeavesTheNodeAlone) {
         {"count one too many", count, 4u, "archive cut short in path"},
         {"mode out of range", mode, 7u, "out of range"},
         {"negative update mode", mode + 4, 0xFFFFFFFFu, "out of range"},
+        {"an unknown run flag", runFlags, 8u, "out of range"},
         {"another kind", 8, 16u, "path expected, vector found"},
     };
     for (const auto& c : cases) {

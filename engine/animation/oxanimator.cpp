@@ -110,6 +110,19 @@ void oxCAnimator::getVariableDuration(bool& active, float& start, float& end,
     changeTime = durationChangeTime;
 }
 
+oxCAnimator::runState oxCAnimator::getRunState() const {
+    return {start_time, delay_active, durationChangeEnd, paused, pauseTime, finished};
+}
+
+void oxCAnimator::setRunState(const runState& state) {
+    start_time = state.startTime;
+    delay_active = state.delayActive;
+    durationChangeEnd = state.durationChangeEnd;
+    paused = state.paused;
+    pauseTime = state.pauseTime;
+    finished = state.finished;
+}
+
 void oxCAnimator::setManualOverride(bool active, float factor) {
     override_active = active;
     override_factor = factor;

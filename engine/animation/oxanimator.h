@@ -90,6 +90,21 @@ class oxCAnimator {
     void setVariableDuration(bool active, float start, float end, float changeTime);
     void getVariableDuration(bool& active, float& start, float& end, float& changeTime) const;
 
+    // Where a run stands beyond the settings above: its start on the clock (a waiting delayed
+    // start's time), whether that delayed start still waits, the clock time a running duration
+    // change ends (0 none), the pause and its clock time, and whether a play-once run has ended.
+    // A saved animation goes on from it as it was; setting it starts no run.
+    struct runState {
+        float startTime = 0.0f;
+        bool delayActive = false;
+        float durationChangeEnd = 0.0f;
+        bool paused = false;
+        float pauseTime = 0.0f;
+        bool finished = true;
+    };
+    runState getRunState() const;
+    void setRunState(const runState& state);
+
     // While active the position is factor cycles of the duration, whatever the clock says.
     void setManualOverride(bool active, float factor);
     bool getManualOverrideActive() const { return override_active; }

@@ -249,14 +249,7 @@ void applyHeld(turret* t, heldSpinners& held) {
             oxCSpinner* spin = spinnerOf(n);
             if (!spin || next >= held.count)
                 continue;
-            const heldSpinners::record& r = held.records[next++];
-            spin->setMinAngle(r.from);
-            spin->setMaxAngle(r.to);
-            spin->setDuration(r.duration);
-            spin->setPhase(r.phase);
-            spin->setMode(oxAnimatorMode(r.mode));
-            // The run resumes where it was, not at the time of loading.
-            spin->setStartTime(r.startTime);
+            held.records[next++].applyTo(spin);
         }
     held.count = 0;
 }
@@ -287,30 +280,13 @@ void serializeNodes(poCArchive& archive, building& gun, turret* t, int32_t paren
     held.count = 0;
     if (!loading && t)
         for (oxCNode* n : {t->getTurretNode(), t->getBarrelNode()})
-            if (oxCSpinner* spin = spinnerOf(n)) {
-                heldSpinners::record& r = held.records[held.count++];
-                r.phase = spin->getPhase();
-                r.startTime = spin->getStartTime();
-                r.mode = spin->getMode();
-                r.duration = spin->getDuration();
-                r.from = spin->getMinAngle();
-                r.to = spin->getMaxAngle();
-            }
+            if (oxCSpinner* spin = spinnerOf(n))
+                held.records[held.count++] = spinnerRecord::of(spin);
     archive.serialize(held.count, loading);
     if (loading && !archive.isFailed() && (held.count < 0 || held.count > heldSpinners::kMost))
         archive.fail("command centre gun: %d spinner records", int(held.count));
-    for (int i = 0; i < held.count && !archive.isFailed(); ++i) {
-        heldSpinners::record& r = held.records[i];
-        archive.serialize(r.phase, loading);
-        archive.serialize(r.startTime, loading);
-        archive.serialize(&r.mode, sizeof r.mode, 1, loading);
-        archive.serialize(r.duration, loading);
-        archive.serialize(r.from, loading);
-        archive.serialize(r.to, loading);
-        if (loading && !archive.isFailed() &&
-            (r.mode < oxANIMATOR_OFF || r.mode > oxANIMATOR_PLAYONCE))
-            archive.fail("command centre gun: spinner mode %d", int(r.mode));
-    }
+    for (int i = 0; i < held.count && !archive.isFailed(); ++i)
+        held.records[i].serialize(archive, loading, "command centre gun");
     if (!loading || archive.isFailed()) {
         held.count = 0;
         return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "world/building.h"
+#include "world/turret.h"
 
 #include <cstdint>
 
@@ -81,14 +82,7 @@ oxCNode* takePublishedNode();
 // A command centre's gun saves its turret's spinners behind their count: the gun may be read
 // before its centre has bound it to its node, and the records then wait here for that node.
 struct heldSpinners {
-    struct record {
-        float phase = 0.0f;
-        float startTime = 0.0f;
-        int32_t mode = 0;
-        float duration = 0.0f;
-        float from = 0.0f;
-        float to = 0.0f;
-    };
+    using record = spinnerRecord;
     static constexpr int32_t kMost = 2;
     int32_t count = 0;
     record records[kMost];

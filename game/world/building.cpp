@@ -196,7 +196,17 @@ building::nodePlace building::takeNodePlace() const {
         place.at[i] = at[i];
         place.turn[i] = turn[i];
     }
+    takePartPoses(node, place.parts);
     return place;
+}
+
+void building::takePartPoses(oxCNode* part, std::vector<partPose>& out) {
+    const oxNodeType type = part->getNodeType();
+    oxCNode* first = part->getFirstChild();
+    if (first && (type == OX_NODE_TYPE_SPINNER || type == OX_NODE_TYPE_SLIDER))
+        out.push_back({first, first->getRotation(), first->getTranslation()});
+    for (oxCNode* child = first; child; child = child->getNext())
+        takePartPoses(child, out);
 }
 
 void building::putNodeBack(const nodePlace& place) {
@@ -204,6 +214,10 @@ void building::putNodeBack(const nodePlace& place) {
         return;
     node->setTranslation(oxCVector3d(place.at[0], place.at[1], place.at[2]), OX_TRANSFORM_SET);
     node->setRotation(oxCVector3d(place.turn[0], place.turn[1], place.turn[2]), OX_TRANSFORM_SET);
+    for (const partPose& p : place.parts) {
+        p.part->setRotation(p.turn, OX_TRANSFORM_SET);
+        p.part->setTranslation(p.place, OX_TRANSFORM_SET);
+    }
 }
 
 void building::serialize(poCArchive& archive, bool loading) {
@@ -234,7 +248,8 @@ void building::serialize(poCArchive& archive, bool loading) {
     }
     archive.serialize(&doorCloseTime, sizeof doorCloseTime, 1, loading);
     // Saving changes nothing of the game; the shadow's set-up updates the node, which seats it
-    // on the ground of the moment: the loaded node keeps the place and turn it was saved with.
+    // on the ground and moves its animated parts to the moment: the loaded node keeps the place,
+    // turn and part poses it was saved with.
     if (!loading)
         return;
     if (node && !archive.isFailed()) {

@@ -7,8 +7,10 @@
 #include "world/objpos.h"
 
 #include "oxbox.h"
+#include "oxvector.h"
 
 #include <cstdint>
+#include <vector>
 
 class buildEffect;
 class door;
@@ -101,14 +103,24 @@ class building : public commandObj {
     int64_t doorCloseTime = 0;
 
   protected:
-    // The node's place and turn. Set-up steps that update the model seat it on the ground of
-    // that moment: while an archive is read, the node is put back where it was saved.
+    // The node's place and turn and the poses of its animated parts (each spinner's and
+    // slider's first child: a door leaf, a turret, a barrel). Set-up steps that update the model
+    // seat it on the ground and move those parts to the clock of that moment: while an archive
+    // is read, the node is put back as it was saved.
+    struct partPose {
+        oxCNode* part;
+        oxCVector3d turn;
+        oxCVector3d place;
+    };
     struct nodePlace {
         float at[3] = {};
         float turn[3] = {};
+        std::vector<partPose> parts;
     };
     nodePlace takeNodePlace() const;
     void putNodeBack(const nodePlace& place);
+    // The poses of the animated parts under the node, the node's own among them.
+    static void takePartPoses(oxCNode* node, std::vector<partPose>& out);
 
   private:
     // The class's shadow set-up (not for the bridge).

@@ -58,6 +58,27 @@ void shadowless(oxCNode* node) {
         child->setShadowMode(oxSHADOW_NONE);
 }
 
+// The pose an animated part's update sets on its first child: a leaf's turn, a slide's place.
+oxCVector3d turnOf(const oxCNode* part) {
+    const oxCNode* child = part ? part->getFirstChild() : nullptr;
+    return child ? child->getRotation() : oxCVector3d();
+}
+
+oxCVector3d placeOf(const oxCNode* part) {
+    const oxCNode* child = part ? part->getFirstChild() : nullptr;
+    return child ? child->getTranslation() : oxCVector3d();
+}
+
+void turn(oxCNode* part, const oxCVector3d& pose) {
+    if (oxCNode* child = part ? part->getFirstChild() : nullptr)
+        child->setRotation(pose, OX_TRANSFORM_SET);
+}
+
+void place(oxCNode* part, const oxCVector3d& pose) {
+    if (oxCNode* child = part ? part->getFirstChild() : nullptr)
+        child->setTranslation(pose, OX_TRANSFORM_SET);
+}
+
 bool isAnimatorMode(int32_t mode) {
     return mode >= oxANIMATOR_OFF && mode <= oxANIMATOR_PLAYONCE;
 }
@@ -166,6 +187,7 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
         float phase = 0.0f, startTime = 0.0f, seconds = 0.0f, from = 0.0f, to = 0.0f;
         int32_t mode = 0;
         int32_t axis = 0;
+        oxCVector3d pose;
         if (!loading) {
             phase = leaf->getPhase();
             startTime = leaf->getStartTime();
@@ -174,6 +196,7 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
             from = leaf->getMinAngle();
             to = leaf->getMaxAngle();
             axis = int32_t(leaf->getAxis());
+            pose = turnOf(leaf);
         }
         archive.serialize(phase, loading);
         archive.serialize(startTime, loading);
@@ -183,6 +206,8 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
         archive.serialize(to, loading);
         // The axis the leaf turns about: the command centre's opening turns it from the model's.
         archive.serialize(axis, loading);
+        // The leaf's turn as its last update left it: the holder's box until the next one.
+        archive.serialize(pose, loading);
         if (!loading || archive.isFailed())
             continue;
         if (!isAnimatorMode(mode)) {
@@ -203,6 +228,7 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
         leaf->setMinAngle(from);
         leaf->setMaxAngle(to);
         leaf->setAxis(oxAxis(axis));
+        turn(leaf, pose);
     }
     uint32_t hasSlider = slider ? 1 : 0;
     archive.serialize(hasSlider, loading);
@@ -218,6 +244,7 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
     oxCVector3d minPos = slider && !loading ? slider->getMinPos() : oxCVector3d();
     float phase = slider && !loading ? slider->getPhase() : 0.0f;
     float startTime = slider && !loading ? slider->getStartTime() : 0.0f;
+    oxCVector3d pose = loading ? oxCVector3d() : placeOf(slider);
     archive.serialize(&mode, sizeof mode, 1, loading);
     archive.serialize(seconds, loading);
     archive.serialize(maxPos, loading);
@@ -225,6 +252,7 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
     // Where the slide is in its run: without it a loaded slide would start again.
     archive.serialize(phase, loading);
     archive.serialize(startTime, loading);
+    archive.serialize(pose, loading);
     if (!loading || archive.isFailed())
         return;
     if (!isAnimatorMode(mode)) {
@@ -240,4 +268,5 @@ void door::serializeAnimation(poCArchive& archive, bool loading) {
     slider->setMode(oxAnimatorMode(mode));
     slider->setStartTime(startTime);
     slider->setPhase(phase);
+    place(slider, pose);
 }

@@ -22,8 +22,9 @@ class door : public poCPersistence {
     door();
     ~door() override;
     void serialize(poCArchive& archive, bool loading) override;
-    // Version 1: the saved animation holds each leaf's axis and the slide's place in its run.
-    short version() const override { return 1; }
+    // Version 2: the saved animation holds each leaf's axis, the slide's place in its run and
+    // the pose the last update gave each moving part.
+    short version() const override { return 2; }
 
     // Finds the leaves and the slider under the model (a slider wrapper's first child stands
     // for it).

@@ -82,39 +82,53 @@ float angleApart(float a, float b) {
     return std::fabs(turret::normalise(a + 180.0f) - turret::normalise(b + 180.0f));
 }
 
-bool isSpinnerMode(int32_t mode) {
-    return mode >= oxANIMATOR_OFF && mode <= oxANIMATOR_PLAYONCE;
+} // namespace
+
+// ---- the saved spinner ----
+
+spinnerRecord spinnerRecord::of(oxCSpinner* spin) {
+    spinnerRecord r;
+    r.phase = spin->getPhase();
+    r.startTime = spin->getStartTime();
+    r.mode = spin->getMode();
+    r.duration = spin->getDuration();
+    r.from = spin->getMinAngle();
+    r.to = spin->getMaxAngle();
+    r.axis = int32_t(spin->getAxis());
+    if (oxCNode* child = firstChildOf(spin)) {
+        r.turn = child->getRotation();
+        r.place = child->getTranslation();
+    }
+    return r;
 }
 
-void serializeSpinner(poCArchive& archive, oxCSpinner* spin, bool loading) {
-    float phase = spin->getPhase();
-    float startTime = spin->getStartTime();
-    int32_t mode = spin->getMode();
-    float duration = spin->getDuration();
-    float from = spin->getMinAngle();
-    float to = spin->getMaxAngle();
+void spinnerRecord::serialize(poCArchive& archive, bool loading, const char* who) {
     archive.serialize(phase, loading);
     archive.serialize(startTime, loading);
     archive.serialize(&mode, sizeof mode, 1, loading);
     archive.serialize(duration, loading);
     archive.serialize(from, loading);
     archive.serialize(to, loading);
+    archive.serialize(axis, loading);
+    archive.serialize(turn, loading);
+    archive.serialize(place, loading);
     if (!loading || archive.isFailed())
         return;
-    if (!isSpinnerMode(mode)) {
-        archive.fail("turret: spinner mode %d", int(mode));
-        return;
-    }
-    spin->setMinAngle(from);
-    spin->setMaxAngle(to);
-    spin->setDuration(duration);
-    spin->setPhase(phase);
-    spin->setMode(oxAnimatorMode(mode));
-    // The run resumes where it was, not at the time of loading.
-    spin->setStartTime(startTime);
+    if (mode < oxANIMATOR_OFF || mode > oxANIMATOR_PLAYONCE)
+        archive.fail("%s: spinner mode %d", who, int(mode));
+    else if (axis < OX_AXIS_X || axis > OX_AXIS_Z)
+        archive.fail("%s: spinner axis %d", who, int(axis));
 }
 
-} // namespace
+void spinnerRecord::applyTo(oxCSpinner* spin) const {
+    spin->setAxis(oxAxis(axis));
+    play(spin, from, to, duration, phase, mode);
+    spin->setStartTime(startTime);
+    if (oxCNode* child = firstChildOf(spin)) {
+        child->setRotation(turn, OX_TRANSFORM_SET);
+        child->setTranslation(place, OX_TRANSFORM_SET);
+    }
+}
 
 // ---- gun and launcher ----
 
@@ -513,6 +527,10 @@ void turret::serializeNodes(poCArchive& archive, oxCNode* model, bool loading) {
             fireIndex = 0;
     }
     for (oxCNode* node : {turretNode, barrelNode})
-        if (oxCSpinner* spin = spinnerOf(node))
-            serializeSpinner(archive, spin, loading);
+        if (oxCSpinner* spin = spinnerOf(node)) {
+            spinnerRecord r = loading ? spinnerRecord() : spinnerRecord::of(spin);
+            r.serialize(archive, loading, "turret");
+            if (loading && !archive.isFailed())
+                r.applyTo(spin);
+        }
 }

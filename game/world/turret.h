@@ -7,6 +7,7 @@
 #include "shell/timers.h"
 #include "world/drawnobj.h"
 
+#include "oxvector.h"
 #include "poPersistence.h"
 
 #include <cstdint>
@@ -15,6 +16,30 @@ class commandObj;
 class objectInfo;
 class objpos;
 class oxCNode;
+class oxCSpinner;
+class poCArchive;
+
+// A turret spinner's saved animation: its run (phase, start on the clock, mode, duration, the
+// two angles), the axis it turns about, and its first child's turn and place as the last update
+// or aim left them (the turret reads the turn before the next update; the barrel's child
+// recoils along its z).
+struct spinnerRecord {
+    float phase = 0.0f;
+    float startTime = 0.0f;
+    int32_t mode = 0;
+    float duration = 0.0f;
+    float from = 0.0f;
+    float to = 0.0f;
+    int32_t axis = 0;
+    oxCVector3d turn;
+    oxCVector3d place;
+
+    static spinnerRecord of(oxCSpinner* spin);
+    // Writes or reads the record; a mode or axis out of range fails the read, named by who.
+    void serialize(poCArchive& archive, bool loading, const char* who);
+    // The run resumes where it was, not at the time of loading.
+    void applyTo(oxCSpinner* spin) const;
+};
 
 // One fire node of a model: where its shots leave.
 class gun : public poCPersistence {

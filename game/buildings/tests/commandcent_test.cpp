@@ -494,7 +494,8 @@ INSTANTIATE_TEST_SUITE_P(centres, savedCentres, ::testing::Bool(),
                              return info.param ? "GunsFirst" : "CentreFirst";
                          });
 
-// A centre's gun's spinner records are counted: a count or a mode out of range fails the load.
+// A centre's gun's spinner records are counted: a count, a mode or an axis out of range fails the
+// load.
 TEST_F(centres, AGunsSavedSpinnersOutOfRangeFailTheLoadClearly) {
     commandCentre* c = centreAt(human, objpos(20.5f, 0, 20.5f));
     c->setLevel(5, false);
@@ -503,11 +504,13 @@ TEST_F(centres, AGunsSavedSpinnersOutOfRangeFailTheLoadClearly) {
     const struct {
         int32_t count;
         int32_t mode;
+        int32_t axis;
         const char* error;
-    } cases[] = {{3, 0, "3 spinner records"},
-                 {-1, 0, "-1 spinner records"},
-                 {1, 99, "spinner mode 99"},
-                 {1, 0, nullptr}};
+    } cases[] = {{3, 0, 1, "3 spinner records"},
+                 {-1, 0, 1, "-1 spinner records"},
+                 {1, 99, 1, "spinner mode 99"},
+                 {1, 0, 7, "spinner axis 7"},
+                 {1, 0, 1, nullptr}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.count);
         poCArchive out;
@@ -523,6 +526,11 @@ TEST_F(centres, AGunsSavedSpinnersOutOfRangeFailTheLoadClearly) {
             out.serialize(value, false);
             out.serialize(value, false);
             out.serialize(value, false);
+            int32_t axis = k.axis;
+            oxCVector3d pose(1.0f, 2.0f, 3.0f);
+            out.serialize(axis, false);
+            out.serialize(pose, false);
+            out.serialize(pose, false);
         }
         ASSERT_TRUE(out.close());
         const std::vector<unsigned char> bytes = out.getBytes();

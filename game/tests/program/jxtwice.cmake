@@ -3,13 +3,15 @@
 # twice in user folders of their own: both runs must print the world checksum of every frame,
 # and the same ones up to the middle, where the first run saves its game, ends it and loads the
 # save at once; the loaded game plays on to the last frame, with the checksums of the run never
-# saved: the loaded game's checksum before its first frame is the saved frame's, and every frame
+# loaded: the loaded game's checksum before its first frame is the saved frame's, and every frame
 # after it is the other run's. The first run also presses the development key S (STEPS) before
-# the middle: its quick save changes nothing of the game either. Then two new processes, each in
-# a user folder holding only one of the first run's saves, load the save at the middle and the
-# quick save (--load) and play on to the last frame: their checksums of the saved frame and of
-# every frame after it are the run never saved's too, so a save holds the game whole and nothing
-# of it stays behind in the process that saved it.
+# the middle: its quick save changes nothing of the game either. The second run saves at frame
+# EARLY, while the level still settles (its buildings' doors swing), and plays on without loading:
+# up to the middle it must agree with the first. Then three new processes, each in a user folder
+# holding only one of these saves, load the save at the middle, the quick save and the early save
+# (--load) and play on to the last frame: their checksums of the saved frame and of every frame
+# after it are the second run's too, so a save holds the game whole and nothing of it stays behind
+# in the process that saved it.
 # -D JX=<program> -D WORK=<folder> -D STEPS=<quick save's input steps> [-D FRAMES=<n>]
 # 30 frames: the sanitizers' build plays about one a second on a loaded machine, and the runs
 # with their start-ups (at the same time) stay near a minute.
@@ -34,6 +36,8 @@ set(ARGS_missing --headless --level no-such-level.qlv)
 set(ARGS_a --headless --fixed-step --level User/demo02.qlv --frames ${FRAMES} --checksums)
 set(ARGS_b ${ARGS_a})
 math(EXPR SAVE_AT "${FRAMES} / 2")
+set(EARLY 5)
+list(APPEND ARGS_b --save-at ${EARLY} early)
 list(APPEND ARGS_a --save-at ${SAVE_AT} half --reload --input ${STEPS})
 set(ENV_a JX_DEVELOPER=1)
 run_together(missing a b)
@@ -53,7 +57,7 @@ foreach(name a b)
     message(FATAL_ERROR "jx run ${name} printed ${count} frames' checksums, not ${wanted}")
   endif()
 endforeach()
-# The frames up to the save: saving changes nothing of the game.
+# The frames up to the save: saving (a's quick save, b's early save) changes nothing of the game.
 math(EXPR before "${SAVE_AT} + 1")
 list(SUBLIST lines_a 0 ${before} head_a)
 list(SUBLIST lines_b 0 ${before} head_b)
@@ -66,6 +70,9 @@ list(LENGTH saves saves)
 if(NOT out_a MATCHES "frame ${SAVE_AT} saved as half" OR NOT saves EQUAL 2)
   message(FATAL_ERROR "jx run a did not save at frame ${SAVE_AT}:\n${out_a}\n${err_a}")
 endif()
+if(NOT out_b MATCHES "frame ${EARLY} saved as early")
+  message(FATAL_ERROR "jx run b did not save at frame ${EARLY}:\n${out_b}\n${err_b}")
+endif()
 if(NOT out_a MATCHES "frame ${SAVE_AT} loaded world checksum [0-9a-f]+")
   message(FATAL_ERROR "jx run a did not load its save of frame ${SAVE_AT}:\n${err_a}")
 endif()
@@ -74,12 +81,12 @@ set(saved_crc ${CMAKE_MATCH_1})
 if(NOT out_b MATCHES "frame ${SAVE_AT} world checksum ${saved_crc}")
   message(FATAL_ERROR "the loaded game (${loaded}) is not the saved one: compare ${WORK}/a.out and ${WORK}/b.out")
 endif()
-# The frames after the load: the loaded game plays on as the game never saved.
+# The frames after the load: the loaded game plays on as the game never loaded.
 math(EXPR after "${FRAMES} - ${SAVE_AT}")
 list(SUBLIST lines_a ${before} ${after} tail_a)
 list(SUBLIST lines_b ${before} ${after} tail_b)
 if(NOT tail_a STREQUAL tail_b)
-  message(FATAL_ERROR "the loaded game plays on otherwise than the game never saved: compare ${WORK}/a.out and ${WORK}/b.out")
+  message(FATAL_ERROR "the loaded game plays on otherwise than the game never loaded: compare ${WORK}/a.out and ${WORK}/b.out")
 endif()
 
 # The saves loaded in processes of their own, each with only its own save's files.
@@ -88,13 +95,18 @@ list(LENGTH quick_files quick_files)
 if(NOT quick_files EQUAL 2)
   message(FATAL_ERROR "jx run a wrote no quick save with the key S:\n${err_a}")
 endif()
-foreach(save half quicksave)
-  file(COPY ${WORK}/a/savegames DESTINATION ${WORK}/${save}
+set(saver_half a)
+set(saver_quicksave a)
+set(saver_early b)
+set(frame_half ${SAVE_AT})
+set(frame_early ${EARLY})
+foreach(save half quicksave early)
+  file(COPY ${WORK}/${saver_${save}}/savegames DESTINATION ${WORK}/${save}
     FILES_MATCHING PATTERN "${save}.s*")
   set(ARGS_${save} --headless --fixed-step --load ${save} --frames ${FRAMES} --checksums)
 endforeach()
-run_together(half quicksave)
-foreach(save half quicksave)
+run_together(half quicksave early)
+foreach(save half quicksave early)
   if(NOT rc_${save} EQUAL 0)
     message(FATAL_ERROR "jx --load ${save} failed (${rc_${save}}):\n${err_${save}}")
   endif()
@@ -103,12 +115,12 @@ foreach(save half quicksave)
   endif()
   set(frame ${CMAKE_MATCH_1})
   set(crc ${CMAKE_MATCH_2})
-  if(save STREQUAL "half" AND NOT frame EQUAL SAVE_AT)
-    message(FATAL_ERROR "jx --load half loaded frame ${frame}, not ${SAVE_AT}")
+  if(DEFINED frame_${save} AND NOT frame EQUAL frame_${save})
+    message(FATAL_ERROR "jx --load ${save} loaded frame ${frame}, not ${frame_${save}}")
   endif()
   if(frame GREATER_EQUAL FRAMES OR NOT out_b MATCHES "frame ${frame} world checksum ${crc}\n")
     message(FATAL_ERROR "the save ${save} loaded by a new process (frame ${frame}, ${crc}) is "
-      "not the game never saved at that frame: compare ${WORK}/${save}.out and ${WORK}/b.out")
+      "not the game never loaded at that frame: compare ${WORK}/${save}.out and ${WORK}/b.out")
   endif()
   string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_${save} "${out_${save}}")
   math(EXPR from "${frame} + 1")
@@ -116,7 +128,7 @@ foreach(save half quicksave)
   list(SUBLIST lines_b ${from} ${count} expected)
   if(NOT lines_${save} STREQUAL expected)
     message(FATAL_ERROR "the save ${save} loaded by a new process plays on otherwise than the "
-      "game never saved: compare ${WORK}/${save}.out and ${WORK}/b.out")
+      "game never loaded: compare ${WORK}/${save}.out and ${WORK}/b.out")
   endif()
   set(loaded_${save} ${frame})
 endforeach()
@@ -124,4 +136,4 @@ endforeach()
 list(GET lines_a -1 last)
 message(STATUS "jx: two headless runs agree on every frame; one saved at frame ${SAVE_AT}, "
   "loaded its save and played on to frame ${FRAMES} (${last}), as did new processes that "
-  "loaded that save and the quick save of frame ${loaded_quicksave}")
+  "loaded that save, the quick save of frame ${loaded_quicksave} and the save of frame ${EARLY}")

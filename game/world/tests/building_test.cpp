@@ -7,8 +7,10 @@
 #include "buildings/objeffects.h"
 #include "catalogue/objinfo.h"
 #include "catalogue/tuningvalues.h"
+#include "oxanimator.h"
 #include "oxnode.h"
 #include "oxrandom.h"
+#include "oxspinner.h"
 #include "tests/support/effecttable.h"
 #include "tests/support/worldarchive.h"
 #include "world/buildeffect.h"
@@ -624,6 +626,53 @@ TEST_F(buildings, SavingMovesNoBuildingAndALoadedOneStandsWhereItWasSaved) {
     ASSERT_NE(loaded->node, nullptr);
     EXPECT_EQ(loaded->node->getTranslation(), at);
     loaded->owner->storeObject(loaded);
+}
+
+// A building saved while its door swings shut is read at another clock (a load reads the objects
+// before its clock), and the read's set-up steps update its model: the leaf's panel keeps the
+// turn the last update before the save gave it, which the building's box and its seat on the
+// ground come from until the next update.
+TEST_F(buildings, ABuildingLoadedMidSwingKeepsItsLeafsTurnUntilTheNextUpdate) {
+    delete humanTeam;
+    delete computerTeam;
+    humanTeam = computerTeam = nullptr;
+    writeModel(kPlainType, "spinleaf.oxs", "spinhouse",
+               "spinner ( node ( name(\"s_door01\") parent(\"spinhouse\") ) axis(y) "
+               "startscale(0.0) maxposition(0.0) )\n"
+               "group ( node ( name(\"spinpanel\") parent(\"s_door01\") "
+               "translation(0,0,-3) ) )\n");
+    oxCAnimator::setTime(5.0f, true);
+    auto* b = make(kPlainType, objpos(20, 0, 30), human);
+    ASSERT_NE(b->doors, nullptr);
+    ASSERT_EQ(b->doors->leaves.count, 1);
+    oxCNode* panel = b->doors->leaves[0]->getFirstChild();
+    ASSERT_NE(panel, nullptr);
+    oxCAnimator::setTime(5.2f, false);
+    b->node->update();
+    const oxCVector3d turned = panel->getRotation();
+    ASSERT_NEAR(turned.y, -48.0f, 1e-3f) << "the leaf is two fifths open";
+    const std::vector<unsigned char> saved = jxtest::saveWorld();
+
+    oxCAnimator::setTime(0.0f, true);
+    std::string error;
+    ASSERT_TRUE(jxtest::reloadWorld(saved, &error)) << error;
+    oxCAnimator::setTime(5.2f, false);
+    building* loaded = nullptr;
+    for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
+        if (auto* t = dynamic_cast<building*>(e->object))
+            loaded = t;
+    ASSERT_NE(loaded, nullptr);
+    loaded->owner->storeObject(loaded);
+    ASSERT_NE(loaded->doors, nullptr);
+    ASSERT_EQ(loaded->doors->leaves.count, 1);
+    oxCNode* loadedPanel = loaded->doors->leaves[0]->getFirstChild();
+    ASSERT_NE(loadedPanel, nullptr);
+    EXPECT_EQ(loadedPanel->getRotation(), turned);
+    // And the swing goes on from there at the next frame.
+    oxCAnimator::setTime(5.3f, false);
+    loaded->node->update();
+    EXPECT_NEAR(loadedPanel->getRotation().y, -72.0f, 1e-3f);
+    oxCAnimator::setTime(0.0f, true);
 }
 
 TEST_F(buildings, ABrokenFootprintFailsTheLoad) {

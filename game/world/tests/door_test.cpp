@@ -362,10 +362,10 @@ TEST_F(doors, TheAnimationComesBackOnTheNodesBoundAgain) {
 }
 
 // A door saved halfway through its opening is read onto a fresh model while the clock stands
-// elsewhere (a load reads the objects before it sets the clock to the saved time): from the
-// frame after the load on, through the rest of the opening and the closing after it, each leaf
-// turns about the same axis to the same angle and the shutter stands where the unbroken door's
-// does.
+// elsewhere (a load reads the objects before it sets the clock to the saved time): its parts
+// keep the poses they were saved with, and from the frame after the load on, through the rest of
+// the opening and the closing after it, each leaf turns about the same axis to the same angle and
+// the shutter stands where the unbroken door's does.
 TEST_F(doors, ADoorLoadedMidSwingMovesOnAsTheUnbrokenOne) {
     const struct {
         const char* what;
@@ -385,6 +385,9 @@ TEST_F(doors, ADoorLoadedMidSwingMovesOnAsTheUnbrokenOne) {
         commandObj* by = holder(c.holderType);
         d.open(by);
         oxCAnimator::setTime(5.2f, false);
+        for (int i = 0; i < 2; ++i)
+            m.leaf(i)->update();
+        m.shutter()->update();
         const std::vector<unsigned char> bytes = saveDoor(d);
 
         oxCAnimator::setTime(0.0f, true);
@@ -392,6 +395,15 @@ TEST_F(doors, ADoorLoadedMidSwingMovesOnAsTheUnbrokenOne) {
         std::unique_ptr<door> e = loadDoor(again.root, bytes);
         ASSERT_NE(e, nullptr);
         oxCAnimator::setTime(5.2f, false);
+        // Before any update the parts stand as the last update before the save left them: the
+        // holder's box comes from them until its next update.
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(again.leaf(i)->getFirstChild()->getRotation(),
+                      m.leaf(i)->getFirstChild()->getRotation());
+        }
+        EXPECT_EQ(again.shutter()->getFirstChild()->getTranslation(),
+                  m.shutter()->getFirstChild()->getTranslation());
 
         const auto stepBoth = [&](float now, const char* when) {
             SCOPED_TRACE(when);
@@ -503,6 +515,7 @@ TEST_F(doors, BadSavedAnimationFailsTheLoadClearly) {
              a.serialize(v, false);
              a.serialize(seconds, false);
              a.serialize(seconds, false);
+             a.serialize(v, false);
          }),
          "door: slider has animator mode -1"},
     };

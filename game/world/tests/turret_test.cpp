@@ -2,6 +2,7 @@
 // and tilts, coarse and fine aim (lobbed too), firing one node or all, the idle animations, and
 // the saved forms with the nodes and spinner state bound again on loading.
 #include "neterror.h"
+#include "oxanimator.h"
 #include "poArchive.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
@@ -549,6 +550,57 @@ TEST_F(turrets, ALoadBindsTheNodesAgainAndRestoresTheSpinners) {
     EXPECT_EQ(loadedGun->spareValue, 5);
     EXPECT_EQ(loadedGun->getNode(), nullptr); // the owner binds it again
     EXPECT_FALSE(loadedLauncher->isFired());
+}
+
+// A turret saved mid-turn, its barrel sweeping about another axis and recoiled, is read onto a
+// fresh model while the clock stands elsewhere (a load reads the objects before its clock):
+// before any update its parts stand as the last update left them (the turret reads its turn
+// from them); after it, both turn alike about the same axes.
+TEST_F(turrets, ALoadedTurretMidTurnStandsAndTurnsAsTheUnbrokenOne) {
+    oxCAnimator::setTime(5.0f, true);
+    auto t = makeTurret();
+    turnBodyTo(*t, 30.0f);
+    t->turnTowards(100.0f);
+    t->startBarrelSweep(3.0f, OX_AXIS_Z, false);
+    oxCAnimator::setTime(5.2f, false);
+    m.turretSpinner->update();
+    m.barrelSpinner->update();
+    m.barrelBody->setTranslation(OX_AXIS_Z, -0.25f, OX_TRANSFORM_SET);
+    const std::vector<unsigned char> bytes = saveTurret(*t, m.hull, nullptr, nullptr);
+
+    oxCAnimator::setTime(0.0f, true);
+    auto other = makeTurretModel(oxCVector3d(50.0f, 0.0f, 50.0f));
+    std::unique_ptr<oxCNode> otherHull(other.hull);
+    poCArchive in;
+    ASSERT_TRUE(in.openMemory(bytes.data(), bytes.size()));
+    poCPersistence* root = nullptr;
+    in.serialize(root, true);
+    auto* loaded = dynamic_cast<turret*>(root);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(in.claim(loaded));
+    std::unique_ptr<turret> owned(loaded);
+    loaded->serializeNodes(in, other.hull, true);
+    poCPersistence* none = nullptr;
+    in.serialize(none, true);
+    in.serialize(none, true);
+    ASSERT_TRUE(in.close()) << in.getError();
+    oxCAnimator::setTime(5.2f, false);
+
+    ASSERT_NE(m.turretBody->getRotation(), oxCVector3d()) << "the saved turret had turned";
+    EXPECT_EQ(other.turretBody->getRotation(), m.turretBody->getRotation());
+    EXPECT_EQ(other.barrelBody->getTranslation(), m.barrelBody->getTranslation());
+    EXPECT_EQ(other.barrelSpinner->getAxis(), OX_AXIS_Z);
+    EXPECT_EQ(other.turretSpinner->getAxis(), m.turretSpinner->getAxis());
+    for (const float now : {5.3f, 5.6f}) {
+        oxCAnimator::setTime(now, false);
+        for (auto* model : {&m, &other}) {
+            model->turretSpinner->update();
+            model->barrelSpinner->update();
+        }
+        EXPECT_EQ(other.turretBody->getRotation(), m.turretBody->getRotation()) << now;
+        EXPECT_EQ(other.barrelBody->getRotation(), m.barrelBody->getRotation()) << now;
+    }
+    oxCAnimator::setTime(0.0f, true);
 }
 
 TEST_F(turrets, BadIndexesOrModesFailTheLoad) {
