@@ -207,6 +207,14 @@ void fillPath(oxCPath& path) {
     path.setMode(oxANIMATOR_PINGPONG);
 }
 
+// A filled path of a fixed ten-second run from its start, as the run-state tests play it.
+void fillTenSecondRun(oxCPath& path) {
+    fillPath(path);
+    path.setVariableDuration(false, 0.0f, 0.0f, 0.0f);
+    path.setPhase(0.0f);
+    path.setDuration(10.0f);
+}
+
 void fill(AllKinds& k) {
     k.b = true;
     k.u8 = 200;
@@ -319,10 +327,7 @@ TEST(poCArchive, ARunningPathGoesOnFromWhereItWasAfterARead) {
     for (const auto& c : cases) {
         oxCAnimator::setTime(5.0f, true);
         oxCPath out;
-        fillPath(out);
-        out.setVariableDuration(false, 0.0f, 0.0f, 0.0f);
-        out.setPhase(0.0f);
-        out.setDuration(10.0f);
+        fillTenSecondRun(out);
         out.setMode(c.mode);
         oxCAnimator::setTime(7.0f, false);
         const auto bytes = write([&](poCArchive& ar) { ar.serialize(out, false); });
@@ -377,10 +382,7 @@ TEST(poCArchive, APathsPauseDelayedStartAndChangingDurationComeBackAfterARead) {
         SCOPED_TRACE(c.what);
         oxCAnimator::setTime(5.0f, true);
         oxCPath out;
-        fillPath(out);
-        out.setVariableDuration(false, 0.0f, 0.0f, 0.0f);
-        out.setPhase(0.0f);
-        out.setDuration(10.0f);
+        fillTenSecondRun(out);
         c.start(out);
         oxCAnimator::setTime(7.0f, false);
         c.atSave(out);
