@@ -277,6 +277,18 @@ template <class Base> class worldOn : public Base {
         p->setResourceManager(manager);
         return manager;
     }
+    // The player's pool, resource manager, request manager and action engine made anew.
+    aiResourceManager* renewAi(player* p) {
+        delete p->getActionEngine();
+        p->setActionEngine(nullptr);
+        delete p->getRequestManager();
+        p->setRequestManager(nullptr);
+        delete p->getResourceManager();
+        p->setResourceManager(nullptr);
+        delete p->getNullBattalion();
+        p->setNullBattalion(nullptr);
+        return giveAi(p);
+    }
     static terrFlag* flagOf(int territoryIndex) { return territories[territoryIndex]->homeFlag; }
     // The requests queued on the player's request manager since the last call (nobody serves
     // them unless the test runs the manager).

@@ -89,17 +89,7 @@ class defence : public aitest::worldOn<oxtest::GameRootTest> {
         theTuning = nullptr;
     }
     // Red's pool, resource manager, request manager and action engine made anew.
-    void freshAi() {
-        delete red->getActionEngine();
-        red->setActionEngine(nullptr);
-        delete red->getRequestManager();
-        red->setRequestManager(nullptr);
-        delete red->getResourceManager();
-        red->setResourceManager(nullptr);
-        delete red->getNullBattalion();
-        red->setNullBattalion(nullptr);
-        resources = giveAi(red);
-    }
+    void freshAi() { resources = renewAi(red); }
     static void own(std::initializer_list<int> entries, player* owner) {
         for (int i : entries)
             territories[i]->setOwner(owner, false);

@@ -55,17 +55,7 @@ class territoryManagers : public aitest::world {
         level(n, 1, owners.c_str());
     }
     // The AI a level's start gives red: its tables sized to the level's territories.
-    void freshAi() {
-        delete red->getActionEngine();
-        red->setActionEngine(nullptr);
-        delete red->getRequestManager();
-        red->setRequestManager(nullptr);
-        delete red->getResourceManager();
-        red->setResourceManager(nullptr);
-        delete red->getNullBattalion();
-        red->setNullBattalion(nullptr);
-        resources = giveAi(red);
-    }
+    void freshAi() { resources = renewAi(red); }
     // The territories whose flag red now wants to capture, in table order.
     std::vector<int> wanted() {
         std::vector<int> out;
