@@ -1,0 +1,461 @@
+// The computer player on a level of its own with water (tests/data/waterlevel.qlv over the
+// terrain drawn in waterlevel.terrain, one character a cell): a river splits the land into two
+// banks whose one bridge lies broken, and the east bank holds a lake of 3,600 cells with a
+// working shipyard and a shipyard wreck by its shore. The level is loaded as the game loads one
+// (objects, bridge, zones, territories, the recon manager's map measure); on it a rider whose
+// route crosses the broken bridge asks for a ride until the bridge is repaired, the defence
+// manager asks for heavy guns where a territory is part water, the wreck is repaired from the
+// quay behind it, and the lake's size decides the navy the skirmish manager builds.
+#include "ai/battalion.h"
+#include "ai/defencemanager.h"
+#include "ai/effectiveness.h"
+#include "ai/recon.h"
+#include "ai/resourcemanager.h"
+#include "ai/skirmish.h"
+#include "ai/tests/aiworld.h"
+#include "ai/transport.h"
+#include "buildings/bridge.h"
+#include "catalogue/options.h"
+#include "oxfile.h"
+#include "oxmap.h"
+#include "players/orders.h"
+#include "shell/attributemap.h"
+#include "shell/levellist.h"
+#include "shell/levelloader.h"
+#include "systhread.h"
+#include "tests/support/levelrecords.h"
+#include "tests/support/playerstores.h"
+#include "tests/support/reconsightings.h"
+#include "testutil.h"
+#include "world/apath.h"
+#include "world/waysmith.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 128;
+constexpr int kLaser = 1;
+constexpr int kConstructionRobot = 9;
+constexpr int kApc = 15;
+constexpr int kRadar = 32;
+constexpr int kWeaponsFactory = 33;
+constexpr int kBridge = 43;
+constexpr int kShipyard = 51;
+constexpr int kHeavyGun = 53;
+// Places on the level: a point on each bank and one on the lake; the lake's last cell.
+const objpos kWestBank(30.2f, 0, 24.2f);
+const objpos kEastBank(70.5f, 0, 20.5f);
+const objpos kLake(80.5f, 0, 80.5f);
+// The quay behind the wreck (4 units behind it along its heading of 0 degrees, +z).
+const objpos kQuay(70.5f, 0, 45.5f);
+constexpr int kLakeCornerX = 115, kLakeCornerZ = 107;
+// The territory table's entries (4 x 4, entry = column x 4 + row) and their water.
+constexpr int kDryCorner = 0, kRiverShore = 6, kWreckQuay = 9, kOpenLake = 10, kEastShore = 14;
+
+int h(const commandObj* o) {
+    return o->handleRecord.handle;
+}
+
+// ORDER_MOVE to the point, as the order messages queue one.
+orderPacket moveTo(const objpos& to) {
+    orderPacket move(ORDER_MOVE);
+    move.setPositionAt(0, to);
+    return move;
+}
+
+class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
+  protected:
+    void SetUp() override {
+        worldOn::SetUp();
+        oxCFile::addPath("..\\Symbols");
+        theTuning = new options();
+        theTuning->loadAndApply();
+        ASSERT_TRUE(theTuning->lastLoadReadScript());
+        buildEffectivenessMatrix();
+        savedGameType = gameType;
+        savedDifficulty = campaignDifficulty;
+        gameType = 1;
+        campaignDifficulty = 0;
+        // The level lays its own territories over a map of its own size.
+        resetTerritories();
+        delete theObjectMap;
+        theObjectMap = new ObjectMap(16, float(kSide));
+        for (int& side : engine.gridSize)
+            side = kSide;
+    }
+    void TearDown() override {
+        waysmith::exit();
+        apath::discard();
+        jxtest::takeSentOrders();
+        jxtest::deleteUnlistedObjects();
+        levelLoader::clearLevelData();
+        attributeMap::clear();
+        engine.map = nullptr;
+        map.reset();
+        gameType = savedGameType;
+        campaignDifficulty = savedDifficulty;
+        worldOn::TearDown();
+        delete theTuning;
+        theTuning = nullptr;
+    }
+
+    // The terrain as drawn: rows of z, one character a cell of x, '~' water and anything else
+    // land, all at one height (the water lies level with the land, so the drawing alone says
+    // which cell is water).
+    static std::vector<std::string> drawing() {
+        std::ifstream in(std::string(JX_TEST_DATA_DIR) + "/waterlevel.terrain");
+        std::vector<std::string> rows;
+        for (std::string row; std::getline(in, row);)
+            rows.push_back(row);
+        return rows;
+    }
+    void makeTerrain(const std::vector<std::string>& rows) {
+        map = std::make_unique<oxCMap>();
+        ASSERT_TRUE(map->setGridDim(kSide, false));
+        map->setHeightScale(0.25f);
+        for (int z = 0; z <= kSide; ++z)
+            for (int x = 0; x <= kSide; ++x) {
+                map->setHeight(x, z, 10.0f);
+                const bool water = z < int(rows.size()) && x < int(rows[size_t(z)].size()) &&
+                                   rows[size_t(z)][size_t(x)] == '~';
+                map->setPointWater(x, z, water);
+            }
+        engine.map = map.get();
+        engine.mapScale = oxCVector3d(1.0f, 1.0f, 1.0f);
+        engine.waterHeight = 10.0f;
+    }
+    // Loads the level as the game does, over the terrain drawn. Red (player 1) is a computer
+    // player with a pool, a resource manager and a list of managers, rich and allowed every
+    // type; the level's units stand in its store.
+    void loadLevel() {
+        const std::vector<std::string> rows = drawing();
+        ASSERT_EQ(rows.size(), size_t(kSide));
+        makeTerrain(rows);
+        jxtest::addLevel((std::string(JX_TEST_DATA_DIR) + "/waterlevel.qlv").c_str());
+        campaignLevelIndex = theJx.levels.count - 1;
+        resources = giveAi(red);
+        red->setBoltOns(new aiBoltOnManagerManager);
+        ASSERT_TRUE(levelLoader::load());
+        red->setTechLevel(objectInfo::getMaxTechLevel());
+        red->setMaxUnits(100);
+        for (int type = 1; type <= 70; ++type)
+            red->setTypeLimit(type, 100);
+        red->setCredits(10000);
+        // The first frame's update of the bridge (its pending collapse) and of the wreck (its
+        // state comes into force), as the game's first frame runs them.
+        for (int type : {kBridge, kShipyard})
+            for (commandObj* o : stored(neutral0(), type))
+                o->update();
+        recon = jxtest::giveRecon(red);
+        for (int32_t& priority : recon->territoryPriority)
+            priority = 1;
+    }
+    // Red's pool, resource manager, request manager and action engine made anew.
+    void freshAi() { resources = renewAi(red); }
+    // The objects of a type that the player's store holds, in store order.
+    static std::vector<commandObj*> stored(player* p, int type) {
+        std::vector<commandObj*> out;
+        for (int32_t slot = 0; slot < p->getStoreSize(type); ++slot)
+            if (commandObj* o = p->getStored(type, slot))
+                out.push_back(o);
+        return out;
+    }
+    static commandObj* theBridge() {
+        const std::vector<commandObj*> bridges = stored(neutral0(), kBridge);
+        return bridges.size() == 1 ? bridges[0] : nullptr;
+    }
+    static commandObj* theWreck() {
+        const std::vector<commandObj*> yards = stored(neutral0(), kShipyard);
+        return yards.size() == 1 ? yards[0] : nullptr;
+    }
+    static player* neutral0() { return cJxGamePlayers::getPlayer(0); }
+    static int zoneAt(const objpos& p) { return attributeMap::getZone(int(p.x), int(p.z)); }
+    // Whether the route worker finds a route between the points for a mover kept off the cells
+    // of the deny mask, as a unit's route request asks it.
+    static bool routeBetween(const objpos& from, const objpos& to, uint32_t deny) {
+        rfCVehicle v;
+        v.setGradientMult(1.0f);
+        v.setBuildingMult(1.0f);
+        std::unique_ptr<apath> p(new apath(from, to, {}, {}, deny, v, 255, 255, false, 0, false));
+        for (int i = 0; i < 20000 && !(p->status.load() & apath::kDone); ++i)
+            sys::sleep(1);
+        EXPECT_TRUE(p->status.load() & apath::kDone);
+        return !(p->status.load() & apath::kNotAgreed);
+    }
+    // The cells the level's unit of the type keeps off, as its route requests give them.
+    uint32_t denied(int type) {
+        const std::vector<commandObj*> units = stored(red, type);
+        EXPECT_EQ(units.size(), 1u) << type;
+        return units.empty() ? 0 : units[0]->getCannotGoOn();
+    }
+
+    std::unique_ptr<oxCMap> map;
+    aiResourceManager* resources = nullptr;
+    aiReconManager* recon = nullptr;
+    int32_t savedGameType = 0;
+    int32_t savedDifficulty = 0;
+};
+
+// What the other tests stand on: two banks joined only by the broken bridge, the lake one water
+// zone of 3,600 cells, the wreck the neutral player's on the lake, red's shipyard on it too.
+TEST_F(waterLevel,
+       ItsBanksAreJoinedOnlyByTheBrokenBridgeAndItsLakeHoldsThreeThousandSixHundredCells) {
+    loadLevel();
+    const int west = zoneAt(kWestBank), east = zoneAt(kEastBank), lake = zoneAt(kLake);
+    ASSERT_TRUE(west > 0 && east > 0 && lake > 0);
+    EXPECT_NE(west, east);
+    EXPECT_EQ(attributeMap::zones[west]->water, 0);
+    EXPECT_EQ(attributeMap::zones[lake]->water, 1);
+    EXPECT_EQ(attributeMap::zones[lake]->cells, 3600);
+    commandObj* bridge = theBridge();
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(bridge->health, 0.0f);
+    const oxCList<bridgeZoneInfo*>& links = attributeMap::getBridgeZones();
+    ASSERT_EQ(links.count, 1);
+    EXPECT_EQ(links[0]->bridge, h(bridge));
+    EXPECT_EQ(std::minmax(int(links[0]->zoneA), int(links[0]->zoneB)), std::minmax(west, east));
+    commandObj* wreck = theWreck();
+    ASSERT_NE(wreck, nullptr);
+    EXPECT_EQ(wreck->state, GS_DESTROYED);
+    EXPECT_EQ(wreck->health, 0.0f);
+    EXPECT_EQ(zoneAt(wreck->position), lake);
+    const std::vector<commandObj*> yards = stored(red, kShipyard);
+    ASSERT_EQ(yards.size(), 1u);
+    EXPECT_EQ(zoneAt(yards[0]->position), lake);
+    EXPECT_NE(yards[0]->state, GS_DESTROYED);
+}
+
+// Once the broken bridge has collapsed no ground route crosses the river, so a rider sent across
+// asks the transport manager for a ride: one request from the west bank's zone to the east bank's,
+// the bridge on its way listed, an APC (which can cross water) wanted. The bridge repaired, the
+// route crosses again, the request is closed with the rider released, and the list lets go.
+TEST_F(waterLevel, ARiderAcrossTheBrokenBridgeAsksForARideUntilTheBridgeIsRepaired) {
+    loadLevel();
+    auto* span = dynamic_cast<bridge*>(theBridge());
+    ASSERT_NE(span, nullptr);
+    ASSERT_TRUE(span->isBroken());
+    ASSERT_FALSE(waysmith::start());
+    EXPECT_TRUE(routeBetween(kWestBank, objpos(20.5f, 0, 100.5f), denied(kLaser)));
+    EXPECT_FALSE(routeBetween(kWestBank, kEastBank, denied(kLaser)));
+    // The level's APC, the vehicle the ride wants, goes through the river.
+    EXPECT_TRUE(routeBetween(kWestBank, kEastBank, denied(kApc)));
+
+    auto* transport = static_cast<aiTransportManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kTransport, 0, 0));
+    const std::vector<commandObj*> lasers = stored(red, kLaser);
+    ASSERT_EQ(lasers.size(), 1u);
+    auto* rider = dynamic_cast<sob*>(lasers[0]);
+    ASSERT_NE(rider, nullptr);
+    // The rider, in an attack battalion, is ordered across; its own route search fails, and it
+    // asks for the ride itself.
+    red->createBattalion(AP_ACTION_ATTACK, AP_CTYPE_POSITION)->addUnit(rider);
+    rider->orders.add(moveTo(kEastBank), 0);
+    for (int frame = 0; frame < 400 && transport->activeRequests == 0; ++frame) {
+        gameClock.update(false);
+        rider->update();
+        sys::sleep(1);
+    }
+    ASSERT_NE(rider->orders.head, nullptr);
+    EXPECT_EQ(rider->orders.head->packet.type, ORDER_AWAIT_ALL_CLEAR);
+    ASSERT_EQ(transport->activeRequests, 1);
+    const aiTransportManager::request& ride = transport->requests[0];
+    EXPECT_EQ(ride.pickupZone, zoneAt(kWestBank));
+    EXPECT_EQ(ride.dropOffZone, zoneAt(kEastBank));
+    ASSERT_EQ(transport->brokenBridges.count, 1);
+    EXPECT_EQ(transport->brokenBridges[0], uint32_t(h(span)));
+    // The first run makes the transport battalion, the second wants it an APC.
+    transport->process(red);
+    transport->process(red);
+    ASSERT_NE(transport->transportBattalion, nullptr);
+    EXPECT_EQ(transport->transportBattalion->getWanted(kApc), 1);
+    // Still broken: the bridge stays listed.
+    transport->process(red);
+    EXPECT_EQ(transport->brokenBridges.count, 1);
+
+    // A construction robot's repair: under repair, its health up to the full.
+    span->setState(GS_UNDER_BRIDGE_REPAIR, __FILE__, __LINE__);
+    span->health = span->getMaxHealth();
+    for (int frame = 0; frame < 4 && span->isBroken(); ++frame)
+        span->update();
+    ASSERT_FALSE(span->isBroken());
+    // The next frame puts it back to work.
+    span->update();
+    EXPECT_EQ(span->state, GS_WORK);
+    EXPECT_EQ(transport->activeRequests, 0);
+    EXPECT_EQ(rider->orders.head->packet.type, ORDER_ALL_CLEAR);
+    EXPECT_TRUE(routeBetween(kWestBank, kEastBank, denied(kLaser)));
+    transport->process(red);
+    EXPECT_EQ(transport->brokenBridges.count, 0);
+}
+
+// The defence manager's guns on each kind of territory the level has: only a territory between
+// 0.4 and 0.7 water (with enough flat land) gets a heavy gun, by the recon manager's measure of
+// the loaded map.
+TEST_F(waterLevel, HeavyGunsAreAskedForWhereATerritoryIsBetweenFourAndSevenTenthsWater) {
+    loadLevel();
+    runTo(aiTerritoryDefenceManager::kOpeningMs);
+    red->aiDefenceStance = 1;
+    campaignDifficulty = 2;
+    for (int type : {33, 34, 35})
+        red->setTypeCount(type, 1);
+    const struct Case {
+        const char* what;
+        int entry;
+        float water;
+        bool heavy;
+    } cases[] = {
+        {"dry land", kDryCorner, 0.0f, false}, {"river and lake shore", kRiverShore, 0.375f, false},
+        {"half lake", kWreckQuay, 0.5f, true}, {"lake to the east", kEastShore, 0.625f, true},
+        {"open lake", kOpenLake, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FLOAT_EQ(aiReconManager::getTerritoryWaterFraction(c.entry), c.water);
+        EXPECT_FLOAT_EQ(aiReconManager::getTerritoryFlatFraction(c.entry), 1.0f - c.water);
+        freshAi();
+        territories[c.entry]->setOwner(red, false);
+        // Six factories of the player's in the territory make it worth guns.
+        const float x0 = float(c.entry / 4 * 32), z0 = float(c.entry % 4 * 32);
+        std::vector<aitest::unit*> factories;
+        for (int i = 0; i < 6; ++i)
+            factories.push_back(
+                make(red, kWeaponsFactory, objpos(x0 + 4.0f + 4.0f * float(i), 0, z0 + 4.0f)));
+        auto* defender = static_cast<aiTerritoryDefenceManager*>(
+            red->getBoltOns()->addBoltOn(aiBoltOnManager::kTerritoryDefence, 0, 0));
+        defender->setParameter(1, c.entry);
+        defender->process(red);
+        EXPECT_EQ(resources->countBuildingsInTerritory(kHeavyGun, territories[c.entry]),
+                  c.heavy ? 1 : 0);
+        // The anti-tank gun shows the guns were asked for at all where there is flat land.
+        EXPECT_EQ(resources->getBuildingValue(52) > 0, c.water < 1.0f);
+        red->getBoltOns()->removeScript(aiBoltOnManager::kTerritoryDefence, 0);
+        red->removeBattalion(
+            red->findBattalionForZone(AP_ACTION_DEFEND, AP_CTYPE_TERR, territories[c.entry]),
+            false);
+        for (aitest::unit* f : factories)
+            removeUnit(f);
+    }
+}
+
+// The wreck lies on the lake facing the water and stays the neutral player's when its territory is
+// taken: the robot sent to repair it works from the quay 4 units behind it, on the east bank. Below
+// the APC's tech level only a robot on that bank qualifies; the one across the broken bridge is
+// sent only once the player could carry it over.
+TEST_F(waterLevel, TheWreckIsRepairedFromTheQuayBehindItByARobotThatCanGetThere) {
+    loadLevel();
+    commandObj* wreck = theWreck();
+    ASSERT_NE(wreck, nullptr);
+    EXPECT_EQ(zoneAt(kQuay), zoneAt(kEastBank));
+    EXPECT_EQ(attributeMap::getCell(int(kQuay.x), int(kQuay.z)) & 3u, attributeMap::kLand);
+    commandObj* quayRobot = nullptr;
+    commandObj* westRobot = nullptr;
+    for (commandObj* r : stored(red, kConstructionRobot)) {
+        red->getNullBattalion()->addUnit(r);
+        (zoneAt(r->position) == zoneAt(kEastBank) ? quayRobot : westRobot) = r;
+    }
+    ASSERT_TRUE(quayRobot && westRobot);
+    // Taken from the neutral player, the quay's territory hands red the radar standing there but
+    // leaves the wreck to the neutral player.
+    const std::vector<commandObj*> radars = stored(neutral0(), kRadar);
+    ASSERT_EQ(radars.size(), 1u);
+    commandObj* radar = radars[0];
+    territories[kWreckQuay]->changeOwner(red, 0, false);
+    EXPECT_EQ(radar->owner, red);
+    EXPECT_EQ(wreck->owner, neutral0());
+    const int32_t apcTech = int32_t(objectInfo::getTechLevelOf(OBJ_TYPE(kApc)));
+    const struct Case {
+        const char* what;
+        int32_t tech;
+        bool quayBusy;
+        commandObj* sent;
+    } cases[] = {
+        {"below the APC, the quay's robot", apcTech - 1, false, quayRobot},
+        {"below the APC, the quay's robot busy: nobody", apcTech - 1, true, nullptr},
+        {"at the APC's level, the robot across the river", apcTech, true, westRobot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        red->setTechLevel(c.tech);
+        quayRobot->orders.clear();
+        if (c.quayBusy)
+            quayRobot->orders.add(orderPacket(ORDER_MOVE_UNRESTRICTED), 0);
+        jxtest::clearSightings(recon);
+        jxtest::plantSighting(recon, kShipyard, h(wreck), wreck->position, 0);
+        auto* defender = static_cast<aiTerritoryDefenceManager*>(
+            red->getBoltOns()->addBoltOn(aiBoltOnManager::kTerritoryDefence, 0, 0));
+        defender->setParameter(1, kWreckQuay);
+        jxtest::takeSentOrders();
+        defender->process(red);
+        std::vector<aitest::order> repairs;
+        for (const aitest::order& o : aitest::takeOrders())
+            if (o.kind == OM_ORDER_REPAIT_BUILDING)
+                repairs.push_back(o);
+        if (!c.sent) {
+            EXPECT_TRUE(repairs.empty());
+        } else {
+            ASSERT_EQ(repairs.size(), 1u);
+            EXPECT_EQ(repairs[0].unit, h(c.sent));
+            EXPECT_EQ(repairs[0].target, h(wreck));
+            EXPECT_NEAR(repairs[0].a.x, kQuay.x, 1e-3);
+            EXPECT_NEAR(repairs[0].a.z, kQuay.z, 1e-3);
+        }
+        red->getBoltOns()->removeScript(aiBoltOnManager::kTerritoryDefence, 0);
+    }
+    quayRobot->orders.clear();
+}
+
+// The skirmish manager's navy on the lake of red's shipyard: the wanted fleet is a whole number
+// of 3,600 cells times 8, so the lake as drawn wants 8 ships (one more is built with 7 queued, none
+// with 8), and the same lake one cell smaller (the map measured again) wants none.
+TEST_F(waterLevel, TheLakeOfThreeThousandSixHundredCellsWantsEightShipsAndOneCellLessNone) {
+    loadLevel();
+    red->aiDefenceStance = 2;
+    auto* skirmish = static_cast<aiSkirmishManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kSkirmish, 0, 0));
+    const std::vector<commandObj*> yards = stored(red, kShipyard);
+    ASSERT_EQ(yards.size(), 1u);
+    commandObj* yard = yards[0];
+    const struct Case {
+        const char* what;
+        bool oneCellLess;
+        int queued;
+        bool builds;
+    } cases[] = {
+        {"3,600 cells, 7 queued", false, 7, true},
+        {"3,600 cells, 8 queued", false, 8, false},
+        {"3,599 cells, none queued", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.oneCellLess) {
+            std::vector<std::string> rows = drawing();
+            rows[kLakeCornerZ][kLakeCornerX] = '.';
+            makeTerrain(rows);
+            ASSERT_TRUE(attributeMap::buildFromTerrain());
+            attributeMap::buildZones();
+        }
+        EXPECT_EQ(attributeMap::zones[zoneAt(yard->position)]->cells, c.oneCellLess ? 3599 : 3600);
+        yard->orders.clear();
+        for (int i = 0; i < c.queued; ++i)
+            yard->orders.add(orderPacket(ORDER_BUILD), 0);
+        jxtest::takeSentOrders();
+        EXPECT_EQ(skirmish->csrBuildNavy(red), c.builds);
+        std::vector<int32_t> built;
+        for (const aitest::order& o : aitest::takeOrders())
+            if (o.kind == OM_BUILD && o.unit == h(yard))
+                built.push_back(o.value);
+        ASSERT_EQ(built.size(), c.builds ? 1u : 0u);
+        if (c.builds)
+            EXPECT_TRUE(built[0] >= 27 && built[0] <= 31) << built[0];
+    }
+    yard->orders.clear();
+}
+
+} // namespace
