@@ -20,6 +20,7 @@
 #include "shell/recordedgame.h"
 #include "shell/savegame.h"
 #include "shell/startup.h"
+#include "shell/syncwait.h"
 #include "winevent.h"
 #include "world/waysmith.h"
 #include "world/worldsync.h"
@@ -40,9 +41,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: jx [launch] [log] [--headless] [--level FILE] [--fixed-step] [--frames N]\n"
-    "          [--checksums] [--mission-state] [--save-at N NAME [--reload]] [--load NAME]\n"
-    "          [--input FILE] [--record FILE] [--replay FILE]\n"
+    "usage: jx [launch] [log] [--headless] [--level FILE [--humans N]] [--fixed-step]\n"
+    "          [--frames N] [--checksums] [--sync-waits] [--mission-state]\n"
+    "          [--save-at N NAME [--reload]] [--load NAME] [--input FILE] [--record FILE]\n"
+    "          [--replay FILE]\n"
     "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
     "  launch        a lobby program started the game: it joins the lobby's network game\n"
     "  log           writes the network log\n"
@@ -51,6 +53,9 @@ constexpr const char* kUsage =
     "                User\\demo02.qlv, or as much of its end as names one level): a level\n"
     "                for several players as a skirmish of one human and three computer\n"
     "                players, a level for one as its mission\n"
+    "  --humans N    the skirmish's first N players (1 to 4) are human, the last of them\n"
+    "                this machine's and the others idle, the rest computer players: with 4,\n"
+    "                the players of a network game of four machines on the same level\n"
     "  --fixed-step  every running frame is 66 ms of game time, whatever the machine's speed,\n"
     "                and a unit's route is found in the frame it asks for it, so that two\n"
     "                runs play the same game\n"
@@ -58,6 +63,9 @@ constexpr const char* kUsage =
     "                level and without --input: after N passes of the menus' loop)\n"
     "  --checksums   prints \"frame N world checksum XXXXXXXX\" for every running frame\n"
     "                (a game's result is always printed: \"frame N the player wins\")\n"
+    "  --sync-waits  prints \"frame N sync wait U us\" for every running frame: how long, in\n"
+    "                microseconds, this machine waited at the lock-step barrier for the\n"
+    "                other machines to end the frame (0 in a game of one machine)\n"
     "  --mission-state  prints \"frame N mission ...\" for every running frame of a mission:\n"
     "                its flags, counters, countdowns and the clocks shown, where each event's\n"
     "                actions stand (and the blocks they wait on) and the scripts' battalions\n"
@@ -110,10 +118,12 @@ struct Options {
     bool headless = false;
     bool fixedStep = false;
     bool checksums = false;
+    bool syncWaits = false;
     bool missionState = false;
     bool reload = false;
     int64_t frames = 0;
     int64_t saveAt = 0;
+    int64_t humans = 0;
     std::string level;
     std::string saveName;
     std::string loadName;
@@ -138,6 +148,9 @@ struct Run {
 Run run;
 
 volatile std::sig_atomic_t closeAsked = 0;
+
+// The skirmish a level for several players starts directly has this many players.
+constexpr int32_t kDirectSkirmishPlayers = 4;
 
 // ---- The player's steps (--input FILE) ----------------------------------------------------------
 
@@ -334,8 +347,10 @@ bool startLevel() {
     const levelData* level = theJx.levels[index];
     if (level->maxPlayers >= 2) {
         gameType = 0;
-        const int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
-        std::copy(std::begin(kinds), std::end(kinds), skirmishSlotKinds);
+        const int64_t humans = std::max<int64_t>(run.options.humans, 1);
+        std::fill(std::begin(skirmishSlotKinds), std::end(skirmishSlotKinds), 0);
+        for (int32_t slot = 0; slot < kDirectSkirmishPlayers; ++slot)
+            skirmishSlotKinds[slot] = slot < humans ? 1 : 2;
     } else {
         gameType = 1;
     }
@@ -433,6 +448,11 @@ void drive(void*) {
         std::printf("frame %d world checksum %08x\n", int(frame), unsigned(checksum));
         std::fflush(stdout);
     }
+    if (o.syncWaits) {
+        std::printf("frame %d sync wait %lld us\n", int(frame),
+                    (long long)frameSyncWaitTimes().lastUs);
+        std::fflush(stdout);
+    }
     if (o.missionState && eventHost) {
         std::printf("frame %d mission %s\n", int(frame), describeMissionState().c_str());
         std::fflush(stdout);
@@ -515,6 +535,14 @@ int parse(int argc, char** argv, Options& o) {
             o.fixedStep = true;
         } else if (a == "--checksums") {
             o.checksums = true;
+        } else if (a == "--sync-waits") {
+            o.syncWaits = true;
+        } else if (a == "--humans" && hasValue) {
+            if (!parseCount(argv[++i], o.humans) || o.humans > kDirectSkirmishPlayers) {
+                std::fprintf(stderr, "jx: --humans needs a number from 1 to %d, not %s\n",
+                             int(kDirectSkirmishPlayers), argv[i]);
+                return 2;
+            }
         } else if (a == "--mission-state") {
             o.missionState = true;
         } else if (a == "--reload") {
@@ -547,6 +575,10 @@ int parse(int argc, char** argv, Options& o) {
     }
     if (o.reload && o.saveAt == 0) {
         std::fprintf(stderr, "jx: --reload loads the save of --save-at, which is missing\n");
+        return 2;
+    }
+    if (o.humans > 0 && o.level.empty()) {
+        std::fprintf(stderr, "jx: --humans sets the players of the level --level starts\n");
         return 2;
     }
     if (!o.level.empty() && !o.loadName.empty()) {

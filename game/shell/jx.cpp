@@ -32,10 +32,12 @@
 #include "shell/levellist.h"
 #include "shell/loadrequest.h"
 #include "shell/savegame.h"
+#include "shell/syncwait.h"
 #include "winevent.h"
 #include "world/objecthandler.h"
 #include "world/worldsync.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -94,6 +96,8 @@ int32_t resultShown = 0;
 bool frameSyncPending = false;
 // The pointer buttons the dialogs saw held in the last frame.
 int32_t pointerButtonsLastFrame = 0;
+// The running frames' waits at the barrier (finishFrameSync).
+frameSyncWaits syncWaits;
 
 // Leaves a network game whose session failed: the close message then quits the program, since
 // the state is no longer GAME_RUNNING.
@@ -119,10 +123,16 @@ bool finishFrameSync() {
     netCSystem& net = networkSystem();
     if (networkFailed())
         return false;
+    const auto waitStarted = std::chrono::steady_clock::now();
     if (!net.endSync()) {
         networkFailed();
         return false;
     }
+    syncWaits.lastUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - waitStarted)
+                           .count();
+    syncWaits.totalUs += syncWaits.lastUs;
+    ++syncWaits.frames;
     frameSyncPending = false;
     net.beginSync();
     return !networkFailed();
@@ -133,6 +143,7 @@ bool finishFrameSync() {
 bool runFirstFrame(cJx& root) {
     root.orders.resetSequence();
     root.orders.setSendingDisabled(false);
+    syncWaits = {};
 
     const uint8_t sfxWas = sfxPlayEnabled;
     sfxPlayEnabled = 0;
@@ -416,6 +427,10 @@ void cJx::deleteParts() {
 void cJx::resetTick() {
     frameSyncPending = false;
     pointerButtonsLastFrame = 0;
+}
+
+frameSyncWaits frameSyncWaitTimes() {
+    return syncWaits;
 }
 
 void routePointerToDialogs() {

@@ -7,7 +7,8 @@
 # after it is the other run's. The first run also presses the development key S (STEPS) before
 # the middle: its quick save changes nothing of the game either. The second run saves at frame
 # EARLY, while the level still settles (its buildings' doors swing), and plays on without loading:
-# up to the middle it must agree with the first. Then three new processes, each in a user folder
+# up to the middle it must agree with the first; it also prints its waits at the lock-step
+# barrier (--sync-waits), one a frame and each 0 in a game of one machine. Then three new processes, each in a user folder
 # holding only one of these saves, load the save at the middle, the quick save and the early save
 # (--load) and play on to the last frame: their checksums of the saved frame and of every frame
 # after it are the second run's too, so a save holds the game whole and nothing of it stays behind
@@ -29,6 +30,10 @@ expect_refusal("with a count that is no number" 2 "--frames needs a number" ${JX
 expect_refusal("--help" 0 "usage: jx" ${JX} --help)
 expect_refusal("--reload without a save" 2 "--reload loads the save of --save-at" ${JX} --reload)
 expect_refusal("with a level and a save" 2 "give one" ${JX} --level x.qlv --load y)
+expect_refusal("with more humans than the skirmish's players" 2 "--humans needs a number from 1 to 4"
+  ${JX} --level x.qlv --humans 5)
+expect_refusal("with humans but no level" 2 "--humans sets the players of the level" ${JX}
+  --humans 2)
 
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
@@ -37,7 +42,7 @@ set(ARGS_a --headless --fixed-step --level User/demo02.qlv --frames ${FRAMES} --
 set(ARGS_b ${ARGS_a})
 math(EXPR SAVE_AT "${FRAMES} / 2")
 set(EARLY 5)
-list(APPEND ARGS_b --save-at ${EARLY} early)
+list(APPEND ARGS_b --save-at ${EARLY} early --sync-waits)
 list(APPEND ARGS_a --save-at ${SAVE_AT} half --reload --input ${STEPS})
 set(ENV_a JX_DEVELOPER=1)
 run_together(missing a b)
@@ -57,6 +62,16 @@ foreach(name a b)
     message(FATAL_ERROR "jx run ${name} printed ${count} frames' checksums, not ${wanted}")
   endif()
 endforeach()
+# Run b's barrier waits: one a frame, none in a game of one machine.
+math(EXPR wanted "${FRAMES} + 1")
+string(REGEX MATCHALL "frame [0-9]+ sync wait [0-9]+ us" waits_b "${out_b}")
+string(REGEX MATCHALL "frame [0-9]+ sync wait 0 us" idle_b "${out_b}")
+list(LENGTH waits_b count)
+list(LENGTH idle_b idle)
+if(NOT count EQUAL wanted OR NOT idle EQUAL count)
+  message(FATAL_ERROR "jx run b printed ${count} frames' barrier waits (${idle} of 0 us), not "
+    "${wanted} of 0 us: see ${WORK}/b.out")
+endif()
 # The frames up to the save: saving (a's quick save, b's early save) changes nothing of the game.
 math(EXPR before "${SAVE_AT} + 1")
 list(SUBLIST lines_a 0 ${before} head_a)
