@@ -179,6 +179,18 @@ void countdownDisplay::serialize(poCArchive& archive, bool loading) {
     archive.serialize(spare, loading);
 }
 
+void countdownDisplay::serializeStyle(poCArchive& archive, bool loading) {
+    int32_t kept = style;
+    archive.serialize(kept, loading);
+    if (!loading || archive.isFailed())
+        return;
+    if (kept < 0 || kept > 2) {
+        archive.fail("countdownDisplay: style %d", int(kept));
+        return;
+    }
+    style = kept;
+}
+
 int32_t parseCountdownStyle(const dCString* text) {
     static const char* const kStyles[] = {"style A", "style B", "style C"};
     for (int32_t i = 0; i < 3; ++i)

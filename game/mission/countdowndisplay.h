@@ -49,9 +49,12 @@ class countdownDisplay : public poCPersistence {
 
     // First time per archive (under "countdownDisplay"): the list (head, count, each display);
     // then the layout numbers, minutes, seconds, hide timer, shown, countdown, periodic timer,
-    // spare link. The style is not kept.
+    // spare link. The style is not kept here.
     void serialize(poCArchive& archive, bool loading) override;
     short version() const override { return 0; }
+    // The style alone, which a saved game keeps beside the display's record so that a loaded
+    // game shows its clock as the saved one did; a style outside 0..2 fails the load.
+    void serializeStyle(poCArchive& archive, bool loading);
 
   private:
     void link();

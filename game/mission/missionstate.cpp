@@ -46,8 +46,9 @@ std::string describeMissionState() {
     out += "; shown";
     for (const countdownDisplay* d = countdownDisplay::getListHead(); d; d = d->getNext())
         if (d->isShown())
-            append(out, " %s %02d:%02d", d->getCountdown() ? d->getCountdown()->getName() : "-",
-                   int(d->getMinutes()), int(d->getSeconds()));
+            append(out, " %s %02d:%02d style %c",
+                   d->getCountdown() ? d->getCountdown()->getName() : "-", int(d->getMinutes()),
+                   int(d->getSeconds()), char('A' + d->getStyle()));
     out += "; events";
     if (const eaCCuewire* system = eventHost->getSystem()) {
         for (int event = 0; event < system->getNumEvents(); ++event)

@@ -209,6 +209,7 @@ void cJx::serializeGame(poCArchive& archive, bool loading) {
                        "saved game: conditions");
     serializeEventList(archive, gameActions(), &registerGameAction, loading, "saved game: actions");
     archive.serialize(theCountdownDisplay, loading);
+    theCountdownDisplay.serializeStyle(archive, loading);
     int32_t campaign = gameType == 1 ? 1 : 0;
     archive.serialize(campaign, loading);
     for (int32_t& slot : cpuNameSlots)

@@ -44,9 +44,9 @@ struct Mission {
 // Each mission's folder is one the front end searches for level files.
 const Mission kMissions[] = {
     {1, "..\\WorldData\\Demo\\Campain\\demo02.qlv", "WorldData/demo/Campain/demo02.qlv", "Recovery",
-     3, 4, 18},
+     3, 4, 19},
     {2, "..\\WorldData\\Demo\\Campain\\eng\\demo02.qlv", "WorldData/demo/Campain/eng/demo02.qlv",
-     "Ridge Line", 6, 10, 31},
+     "Ridge Line", 6, 10, 32},
 };
 
 std::string readStaged(const std::string& path) {

@@ -1,10 +1,11 @@
 // The whole saved game's archive: what a game holds beside its objects (players, territories,
-// heroes, the computer players' names, panel values, the root's record) reads back into an
-// emptied game and writes the same bytes again; every cut of it fails; a load of a missing or
-// damaged save leaves the front end with its reason; the development key's quick save shows its
-// text over the scene, then writes the save.
+// heroes, the computer players' names, panel values, the root's record, the mission's clock) reads
+// back into an emptied game and writes the same bytes again; every cut of it fails; a load of a
+// missing or damaged save leaves the front end with its reason; the development key's quick save
+// shows its text over the scene, then writes the save.
 #include "gui/lobbysettings.h"
 #include "ingame/minimap.h"
+#include "mission/countdowndisplay.h"
 #include "oxrendercontext.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
@@ -122,6 +123,28 @@ TEST_F(savedGame, WhatIsReadIsTheGameThatWasWrittenAndWritesTheSameBytes) {
     EXPECT_EQ(ceaseFire, 1);
     // A save right after loading is the same save.
     EXPECT_EQ(write(), bytes);
+}
+
+// The mission's clock reads back shown and in the style it was shown in (the display's own record
+// leaves the style out); a style no script word gives fails the load.
+TEST_F(savedGame, TheCountdownClockReadsBackInItsStyle) {
+    struct Case {
+        int32_t style;
+        bool reads;
+    };
+    for (const Case c : {Case{2, true}, Case{1, true}, Case{3, false}, Case{-1, false}}) {
+        theCountdownDisplay.show(nullptr, c.style);
+        const std::vector<unsigned char> bytes = write();
+        theCountdownDisplay.show(nullptr, 0);
+        EXPECT_EQ(read(bytes), c.reads) << "style " << c.style;
+        if (c.reads) {
+            EXPECT_TRUE(theCountdownDisplay.isShown()) << "style " << c.style;
+            EXPECT_EQ(theCountdownDisplay.getStyle(), c.style);
+            EXPECT_EQ(write(), bytes) << "style " << c.style;
+        }
+    }
+    theCountdownDisplay.show(nullptr, 0);
+    countdownDisplay::resetList();
 }
 
 TEST_F(savedGame, AGameSavedBeforeItsMinimapsFirstUpdateKeepsItsPlayers) {

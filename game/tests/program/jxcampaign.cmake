@@ -86,7 +86,7 @@ function(expect_pending pattern what)
   endif()
 endfunction()
 expect_pending("countdowns raid=[0-9]+ms[^ a-z]" "running countdown")
-expect_pending("shown raid 00:[0-9][0-9]" "countdown on the screen")
+expect_pending("shown raid 00:[0-9][0-9] style B" "countdown on the screen (in its style)")
 expect_pending("raiders@2 at 3 blocked 1" "wait (the raiders')")
 expect_pending("dropoff@1 at 1 blocked 1" "hero's block (his walk out of the APC)")
 expect_pending("battalions 1: [1-9] of [1-9], [0-9] arrived, rally 0.00 0.00"
@@ -101,10 +101,15 @@ if(NOT loaded_state STREQUAL saved_state)
   message(FATAL_ERROR "the loaded mission is not the saved one:\n  saved:  ${saved_state}\n"
     "  loaded: ${loaded_state}")
 endif()
-# Within the frames compared the wait ends and the battalion gets its rally point.
+# Within the frames compared the wait ends and the battalion gets its rally point; the win
+# stopped the countdown and took its clock off the screen.
 string(REGEX MATCH "frame 110 mission [^\n]*" last_state "${out_held}")
 if(NOT last_state MATCHES "raiders@2 done" OR NOT last_state MATCHES "rally 32.00 32.00")
   message(FATAL_ERROR "the raiders' wait did not end by frame 110: \"${last_state}\"")
+endif()
+if(NOT last_state MATCHES "raid=[0-9]+ms stopped; shown;")
+  message(FATAL_ERROR "the won mission's stopped countdown is still on the screen at frame 110: "
+    "\"${last_state}\"")
 endif()
 string(REGEX MATCHALL "frame [0-9]+ (world checksum|mission) [^\n]*" lines_held "${out_held}")
 string(REGEX MATCHALL "frame [0-9]+ (world checksum|mission) [^\n]*" lines_heldsaved

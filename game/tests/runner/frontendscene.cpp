@@ -125,18 +125,6 @@ void askPictureOf(const char* name, const jxcMenu& menu) {
                               int(r.size.x), int(r.size.z)});
 }
 
-dx8golden::Picture cut(const dx8golden::Picture& whole, int x, int y, int width, int height) {
-    dx8golden::Picture rect;
-    x = std::max(0, std::min(x, whole.width));
-    y = std::max(0, std::min(y, whole.height));
-    rect.width = std::min(width, whole.width - x);
-    rect.height = std::min(height, whole.height - y);
-    for (int row = 0; row < rect.height; ++row)
-        for (int column = 0; column < rect.width; ++column)
-            rect.pixels.push_back(whole.at(x + column, y + row));
-    return rect;
-}
-
 jxComponant* widgetOf(int32_t dialog, uint16_t id) {
     jxcMenu* m = theObjectDialog.menus[dialog];
     return m ? m->findComponant(int16_t(id)) : nullptr;
@@ -411,7 +399,7 @@ std::string fault(const char* copyStem) {
         dx8golden::Picture picture;
         std::string why = sceneKit::readPicture(p.file, picture);
         if (why.empty() && p.width > 0)
-            picture = cut(picture, p.x, p.y, p.width, p.height);
+            picture = sceneKit::cutPicture(picture, p.x, p.y, p.width, p.height);
         const std::string copy = copyStem ? std::string(copyStem) + "_" + name + ".png" : "";
         if (why.empty())
             why = sceneKit::matchGolden(picture, copyStem ? copy.c_str() : nullptr, name.c_str(),

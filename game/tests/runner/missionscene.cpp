@@ -29,6 +29,20 @@ constexpr int32_t kActiveRecords = 2;
 constexpr int32_t kPictureFrame = 20;
 constexpr const char* kPictureName = "mission_start";
 constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
+// The picture's texts, each against a golden image of its own rectangle with no pixel off: a
+// glyph drawn otherwise (one digit of the clock, one letter of a line) is a few pixels, which
+// the whole picture's allowance would let through; its colours and edges keep their slack.
+struct TextRegion {
+    const char* name;
+    const char* what;
+    int x, y, width, height;
+};
+constexpr TextRegion kTextRegions[] = {
+    {"mission_log", "the message log's first two lines", 8, 16, 200, 17},
+    {"mission_goal", "the goal across the screen", 156, 126, 324, 19},
+    {"mission_clock", "the countdown's clock", 190, 68, 32, 14},
+};
+constexpr dx8golden::Tolerance kTextTolerance{8, 1, 0};
 
 struct Scene {
     int32_t madeFrame = -1;
@@ -143,6 +157,15 @@ std::string fault(const char* pictureCopy) {
                                                  kPictureTolerance, "the mission's start");
         !why.empty())
         return why;
+    dx8golden::Picture picture;
+    if (std::string why = sceneKit::readPicture(scene.pictureFile, picture); !why.empty())
+        return why;
+    for (const TextRegion& r : kTextRegions) {
+        const dx8golden::Picture text = sceneKit::cutPicture(picture, r.x, r.y, r.width, r.height);
+        if (std::string why = sceneKit::matchGolden(text, nullptr, r.name, kTextTolerance);
+            !why.empty())
+            return std::string("the picture of ") + r.what + ": " + why;
+    }
     std::printf("jxrunner: the mission's host was made at frame %d, its event system read the "
                 "level at frame %d, its events won it at frame %d, and the game's end deleted "
                 "it\n",

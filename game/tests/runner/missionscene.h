@@ -30,8 +30,9 @@ void play();
 // Before the level is left.
 void end();
 
-// Empty when every step was seen and the picture of the mission's start (its first log line, its
-// goal across the screen, its countdown) matches its golden image, else the first fault.
+// Empty when every step was seen and the picture of the mission's start (its first log lines,
+// its goal across the screen, its countdown) matches its golden image, and each of those texts
+// its own close golden image, else the first fault.
 std::string fault(const char* pictureCopy);
 
 } // namespace missionScene

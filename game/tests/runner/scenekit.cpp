@@ -171,6 +171,19 @@ std::string readPicture(const std::string& file, dx8golden::Picture& out) {
     return "";
 }
 
+dx8golden::Picture cutPicture(const dx8golden::Picture& whole, int x, int y, int width,
+                              int height) {
+    dx8golden::Picture rect;
+    x = std::max(0, std::min(x, whole.width));
+    y = std::max(0, std::min(y, whole.height));
+    rect.width = std::max(0, std::min(width, whole.width - x));
+    rect.height = std::max(0, std::min(height, whole.height - y));
+    for (int row = 0; row < rect.height; ++row)
+        for (int column = 0; column < rect.width; ++column)
+            rect.pixels.push_back(whole.at(x + column, y + row));
+    return rect;
+}
+
 std::string matchGolden(const dx8golden::Picture& picture, const char* copy, const char* name,
                         dx8golden::Tolerance tolerance) {
     if (copy && !dx8golden::savePng(copy, picture))

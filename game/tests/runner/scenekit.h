@@ -140,6 +140,9 @@ std::string askForPicture();
 // Reads a screenshot the game saved. Empty when read, else why not.
 std::string readPicture(const std::string& file, dx8golden::Picture& out);
 
+// The rectangle of a picture (clipped to it).
+dx8golden::Picture cutPicture(const dx8golden::Picture& whole, int x, int y, int width, int height);
+
 // Compares the picture with the runner's golden image <name>.png (game/tests/runner/golden),
 // writing it as a PNG file to copy when given. Empty when it matches, else why not.
 std::string matchGolden(const dx8golden::Picture& picture, const char* copy, const char* name,
