@@ -304,8 +304,12 @@ void building::serializeFootprint(poCArchive& archive, bool loading) {
 bool building::getDoorPoint(int, objpos& out) {
     if (oxCNode* leaf = findNamed(node, "s_door*")) {
         oxCNode* part = leaf->getFirstChild() ? leaf->getFirstChild() : leaf;
+        // The part's point in the world through the nodes above it: a leaf that carries its
+        // hinge's place itself (the panel under it at the hinge) has its door there, not at the
+        // building's middle, where a unit made would stand inside the walls.
+        oxCNode* above = part->getParent() ? part->getParent() : node;
         oxCVector3d p;
-        node->getGlobalMatrix().transform(part->getTranslation() + part->getPivot(), p);
+        above->getGlobalMatrix().transform(part->getTranslation() + part->getPivot(), p);
         const oxCVector3d d = normaliseFast(p - toVector(position));
         out = toPosition(p - d);
         return true;

@@ -139,6 +139,36 @@ TEST_F(buildings, TheDoorPointComesFromTheLeafTheExitNodesOrBelowTheModel) {
     EXPECT_NEAR(out.z, 49.0f, 1e-4f);
 }
 
+TEST_F(buildings, ALeafThatCarriesItsHingesPlaceHasItsDoorThereWhereverThePanelLies) {
+    // The leaf's place on the leaf itself (the panel at the hinge, as the shipped models have
+    // it), on the panel, or on both: the door is one unit back from the panel's place in the
+    // world, towards the building.
+    const struct {
+        const char* leaf;
+        const char* panel;
+        float x, z;
+    } cases[] = {
+        {"translation(0,0,-3)", "", 20.0f, 28.0f},
+        {"translation(-3,0,0)", "", 18.0f, 30.0f},
+        {"translation(0,0,-2)", "translation(0,0,-2)", 20.0f, 27.0f},
+        {"", "translation(3,0,0)", 22.0f, 30.0f},
+    };
+    // The models are kept by file name: one file each.
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.leaf) + " / " + c.panel);
+        const std::string file = "hinged" + std::to_string(++n) + ".oxs";
+        writeModel(kLeafType, file.c_str(), "hingedhouse",
+                   std::string("group ( node ( name(\"s_door01\") parent(\"hingedhouse\") ") +
+                       c.leaf + " ) )\ngroup ( node ( name(\"hingedpanel\") " +
+                       "parent(\"s_door01\") " + c.panel + " ) )\n");
+        objpos out;
+        EXPECT_TRUE(make(kLeafType, objpos(20, 0, 30), human)->getDoorPoint(0, out));
+        EXPECT_NEAR(out.x, c.x, 1e-3f);
+        EXPECT_NEAR(out.z, c.z, 1e-3f);
+    }
+}
+
 TEST_F(buildings, TwoExitsAreChosenByTheGameplayGeneratorSoThatEveryMachineAgrees) {
     auto* b = make(kPairType, objpos(20, 0, 30), human);
     int chosenA = 0, chosenB = 0;
