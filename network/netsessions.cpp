@@ -150,6 +150,14 @@ npResult netCSystem::joinSession(const npGuid& guid, const char* name) {
             myId = id;
             joinedSession = guid;
             amHost = false;
+            // The session as the host has it now: its player count may have changed since it
+            // was listed, and no update follows until the host changes it again.
+            npSessionDesc now;
+            if (directPlay->getSessionDesc(now) == npOk) {
+                Hold hold(*this);
+                if (netCSession* s = sessionList.getSession(guid))
+                    s->copyFrom(now);
+            }
             enumeratePlayers(guid, true);
             selectSession(guid);
             return npOk;

@@ -697,6 +697,11 @@ void multSetupGame::startGame() {
 
 // ---- Commands ---------------------------------------------------------------------------------
 
+void multSetupGame::draw(int32_t layer) {
+    updateOkButton();
+    multmenu::draw(layer);
+}
+
 int32_t multSetupGame::pressOk(jxComponant* componant) {
     componant->lostFocus(kPointer, 0);
     if (started || mapRow() < 0)

@@ -52,6 +52,9 @@ class multSetupGame : public multmenu {
     ~multSetupGame() override;
 
     int32_t command(int32_t message, jxComponant* componant, int32_t key, int32_t buttons) override;
+    // OK shows, every frame, what a press would do now: the lobby hears the network between its
+    // commands, which may be a hundred frames apart.
+    void draw(int32_t layer) override;
 
     // Host: the controls into the session's set-up, sent when it changed; client: the received
     // set-up into the controls (values out of their range keep the controls as they are).

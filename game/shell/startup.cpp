@@ -15,6 +15,7 @@
 #include "ingame/userinterface.h"
 #include "neterror.h"
 #include "netsystem.h"
+#include "npconfig.h"
 #include "oxfile.h"
 #include "oxrendercontext.h"
 #include "players/gameplayers.h"
@@ -180,6 +181,8 @@ int cJx::run(const char* commandLine, int showCode) {
     if (std::strstr(line, "log")) {
         netCSystem::enableLog();
         netCError::openLogFile("C:\\jxnet");
+        // The sessions' own reports (refused joins, dropped connections) go to the same log.
+        npSetMessageSink([](const char* text) { netCError::report("%s", text); });
     }
     // The text strings come first, as before anything shows; the settings' language is not known
     // yet, so the file without a suffix is read (the settings read it again in their language).

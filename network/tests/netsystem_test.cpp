@@ -145,6 +145,16 @@ class HostedSystem : public testing::Test {
         system.destroy();
     }
 
+    // Another system on the TCP provider that lists the host's session, the only one.
+    static bool listHostedSession(netCSystem& client) {
+        if (!client.create(8))
+            return false;
+        client.enumerateConnections();
+        for (int i = 0; i < client.getNumConnections(); ++i)
+            if (client.getConnectionInfo(i)->getGuid() == npProviderTcpIp)
+                client.setCurrentConnection(i);
+        return client.enumerateSessions() == npOk && client.getNumSessions() == 1;
+    }
     // A further player of the bare machine, once the system lists it.
     npPlayerId addPeerPlayer(const char* name) {
         const npPlayerId id = peer().create(name);
@@ -669,15 +679,28 @@ TEST_F(HostedSystem, ReceivedFilesReportDuplicatesAndChunksWithoutAStart) {
     delete taken;
 }
 
+// The host changes its player count after a machine listed the session and before it joins: the
+// joined machine takes the count the host has (no further update would come to correct it).
+TEST_F(HostedSystem, AMachineThatJoinsTakesTheSessionAsTheHostHasItNotAsItWasListed) {
+    netCSystem client;
+    ASSERT_TRUE(listHostedSession(client));
+    const npGuid guid = client.getSessionInfo(0)->getGuid();
+    const uint32_t listed = client.getSessionInfo(0)->getMaxPlayers();
+    netCSession* hosted = system.getSessionInfo(system.getCurrentSession());
+    ASSERT_NE(hosted, nullptr);
+    const uint32_t changed = listed == 4 ? 6 : 4;
+    hosted->setMaxPlayers(changed);
+    ASSERT_EQ(system.updateHostedSession(), npOk);
+    ASSERT_EQ(client.joinSession(guid, "Client"), npOk);
+    const netCSession* joined = client.getSessionInfo(guid);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->getMaxPlayers(), changed) << "listed with " << listed;
+    client.destroy();
+}
+
 TEST_F(HostedSystem, WhenTheHostLeavesAClientTakesOverAndItsWaitsEnd) {
     netCSystem client;
-    ASSERT_TRUE(client.create(8));
-    client.enumerateConnections();
-    for (int i = 0; i < client.getNumConnections(); ++i)
-        if (client.getConnectionInfo(i)->getGuid() == npProviderTcpIp)
-            client.setCurrentConnection(i);
-    ASSERT_EQ(client.enumerateSessions(), npOk);
-    ASSERT_EQ(client.getNumSessions(), 1);
+    ASSERT_TRUE(listHostedSession(client));
     ASSERT_EQ(client.joinSession(client.getSessionInfo(0)->getGuid(), "Client"), npOk);
     EXPECT_FALSE(client.amIHost());
     client.beginSync();

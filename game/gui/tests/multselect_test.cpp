@@ -7,6 +7,7 @@
 #include "gui/jxcbutton.h"
 #include "gui/jxctext.h"
 #include "gui/jxctextlist.h"
+#include "gui/multsetupgame.h"
 #include "gui/objectdialog.h"
 #include "gui/selectgame.h"
 #include "gui/tests/captions.h"
@@ -109,6 +110,24 @@ class sessionList : public jxtest::FrontEndTest {
         level->mapHeight = 64;
         theJx.levels.add(level);
         return level;
+    }
+    // The loopback host's session "Setup" for that many players on that map, chosen on the list
+    // and joined: the Join's answer.
+    int32_t joinHostedSession(uint32_t players, const char* mapName) {
+        if (!jxtest::hostLoopbackSession(hostNet, "Setup"))
+            return -1;
+        netCSession* hosted = hostNet.getSessionInfo(hostNet.getCurrentSession());
+        if (!hosted)
+            return -1;
+        hosted->setMaxPlayers(players);
+        hosted->setMapName(mapName);
+        hostNet.updateHostedSession();
+        multselect* screen = open();
+        const int32_t line = screen ? lineOf(*screen, "Setup") : -1;
+        if (line < 0)
+            return -1;
+        screen->getSessionList()->setValue(line);
+        return release(*screen, multselect::kJoinButton);
     }
     jxtest::loopbackNetwork loopback;
     netCSystem hostNet;
@@ -255,18 +274,7 @@ TEST_F(sessionList, JoinWaitsForTheHostsSetUpAndTakesItsMap) {
     addLevel(2, "Chosen");
     ASSERT_TRUE(multmenu::buildMapTable(2));
     const mapRecord chosen = mapTable[1];
-    ASSERT_TRUE(jxtest::hostLoopbackSession(hostNet, "Setup"));
-    netCSession* hosted = hostNet.getSessionInfo(hostNet.getCurrentSession());
-    ASSERT_NE(hosted, nullptr);
-    hosted->setMaxPlayers(2);
-    hosted->setMapName(chosen.fileName.c_str());
-    hostNet.updateHostedSession();
-    multselect* screen = open();
-    ASSERT_NE(screen, nullptr);
-    const int32_t line = lineOf(*screen, "Setup");
-    ASSERT_GE(line, 0);
-    screen->getSessionList()->setValue(line);
-    EXPECT_EQ(release(*screen, multselect::kJoinButton), jxcMenu::kClose);
+    EXPECT_EQ(joinHostedSession(2, chosen.fileName.c_str()), jxcMenu::kClose);
     EXPECT_FALSE(networkSystem().canIHostOrJoin()) << "in the session";
     EXPECT_FALSE(networkSystem().amIHost());
     EXPECT_EQ(selectedMapLevel, chosen.levelIndex);
@@ -275,6 +283,47 @@ TEST_F(sessionList, JoinWaitsForTheHostsSetUpAndTakesItsMap) {
     EXPECT_EQ(returnDialogId, multselect::kDialogId);
     EXPECT_EQ(nextDialogId, 19);
     EXPECT_TRUE(theObjectDialog.isActive(multselect::kLobby));
+}
+
+// A machine that joins while the host's player count has no map: its lobby's OK stays greyed,
+// even before the lobby's first command (which may come a hundred frames later), until the host
+// chooses a count and a map the joiner can play; then a press makes its player ready at the host.
+TEST_F(sessionList, AJoinersOkRespondsOnlyOnceTheHostsMapIsKnownAndThenMakesItsPlayerReady) {
+    jxtest::useTestScreens().real.insert(multSetupGame::kDialogId);
+    addLevel(4, "Quad");
+    ASSERT_TRUE(multmenu::buildMapTable(4));
+    const mapRecord quad = mapTable[0];
+    ASSERT_EQ(joinHostedSession(2, ""), jxcMenu::kClose);
+    netCSession* hosted = hostNet.getSessionInfo(hostNet.getCurrentSession());
+    ASSERT_NE(hosted, nullptr);
+    auto* lobby = dynamic_cast<multSetupGame*>(theObjectDialog.menus[multSetupGame::kDialogId]);
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_NE(lobby->getOkButton(), nullptr);
+    const auto okGreyed = [&] {
+        lobby->draw(0);
+        return (lobby->getOkButton()->state & jxComponant::kDisabled) != 0;
+    };
+    EXPECT_TRUE(okGreyed()) << "no map of two players: a press would do nothing";
+
+    hosted->setMaxPlayers(4);
+    hosted->setMapName(quad.fileName.c_str());
+    hosted->setMapCRC(quad.crc);
+    hostNet.updateHostedSession();
+    hostNet.sendGameSetupInfo(false);
+    jxComponant* timer = lobby->findComponant(int16_t(multSetupGame::kChatList));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (okGreyed() && std::chrono::steady_clock::now() < deadline) {
+        lobby->command(jxcMenu::kTimer, timer, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(okGreyed()) << "the host's map of four players came";
+    lobby->command(jxcMenu::kRelease, lobby->getOkButton(), 0, 1);
+    netCPlayer* me = networkSystem().getMyPlayer();
+    ASSERT_NE(me, nullptr);
+    EXPECT_TRUE(me->isReady());
+    while (!hostNet.allPlayersReadyExceptMe() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(hostNet.allPlayersReadyExceptMe()) << "the host heard the joiner ready";
 }
 
 // A host that answers nothing: the wait ends after its time, the player is told, the session is

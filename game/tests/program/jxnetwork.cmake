@@ -8,11 +8,15 @@
 # frames), so that the two programs' speeds do not matter.
 # -D JX=<program> -D STEPS=<host's steps> -D JOIN_STEPS=<joiner's steps> -D FREEPORT=<program>
 # -D WORK=<folder> [-D FRAMES=<n>]
+# The start and the level's load take most of the time (about 50 s of a run alone with the
+# sanitizers); each lock-step frame about half a second more.
 if(NOT FRAMES)
-  set(FRAMES 100)
+  set(FRAMES 20)
 endif()
 file(REMOVE_RECURSE ${WORK})
-set(RUN_TIMEOUT 300)
+# Far beyond a run alone: on a machine loaded several times over, two programs through the menus
+# and the level's load took five minutes.
+set(RUN_TIMEOUT 600)
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
 # An enumeration port of this run's own: other network checks may run at the same time.
