@@ -364,8 +364,10 @@ void ObjectMap::indexCommandObjects() {
     // Counted per bucket, then laid out bucket by bucket.
     const size_t buckets = size_t(bucketsPerSide) * size_t(bucketsPerSide);
     firstInBucket.assign(buckets + 1, 0);
-    std::vector<int32_t> bucketOf;
-    bucketedEntries.clear();
+    std::vector<int32_t>& bucketOf = bucketOfScratch;
+    std::vector<bucketed>& filed = filedScratch;
+    bucketOf.clear();
+    filed.clear();
     unrefreshed.clear();
     const size_t cellCount = size_t(cellsPerSide) * size_t(cellsPerSide);
     for (size_t c = 0; c < cellCount; ++c) {
@@ -375,7 +377,7 @@ void ObjectMap::indexCommandObjects() {
             const objpos at = entry->object->livePosition();
             const int32_t b = bucketIndex(at.z) * bucketsPerSide + bucketIndex(at.x);
             bucketOf.push_back(b);
-            bucketedEntries.push_back({entry, at.x, at.z});
+            filed.push_back({entry, at.x, at.z});
             ++firstInBucket[size_t(b) + 1];
             const int32_t type = entry->object->objType;
             if (type == game_object::kFlagType || type == game_object::kBridgeType)
@@ -384,11 +386,11 @@ void ObjectMap::indexCommandObjects() {
     }
     for (size_t b = 0; b < buckets; ++b)
         firstInBucket[b + 1] += firstInBucket[b];
-    std::vector<bucketed> laidOut(bucketedEntries.size());
-    std::vector<int32_t> next(firstInBucket.begin(), firstInBucket.end() - 1);
-    for (size_t i = 0; i < bucketedEntries.size(); ++i)
-        laidOut[size_t(next[size_t(bucketOf[i])]++)] = bucketedEntries[i];
-    bucketedEntries.swap(laidOut);
+    // Every place of the laid-out list is written once below.
+    bucketedEntries.resize(filed.size());
+    nextScratch.assign(firstInBucket.begin(), firstInBucket.end() - 1);
+    for (size_t i = 0; i < filed.size(); ++i)
+        bucketedEntries[size_t(nextScratch[size_t(bucketOf[i])]++)] = filed[i];
     indexed = true;
 }
 

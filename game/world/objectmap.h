@@ -201,6 +201,12 @@ class ObjectMap {
     float bucketsPerUnit = 0.0f;
     std::vector<int32_t> firstInBucket;
     std::vector<bucketed> bucketedEntries;
+    // The index's working lists, kept between frames so that making it allocates nothing once
+    // the level's units are counted: each entry's bucket, the entries in filing order, and each
+    // bucket's next free place.
+    std::vector<int32_t> bucketOfScratch;
+    std::vector<bucketed> filedScratch;
+    std::vector<int32_t> nextScratch;
     // An answer of the index before its sort into the radius query's order.
     struct indexAnswer {
         int32_t cell;

@@ -10,9 +10,10 @@
 //
 // BM_BattleFrame/N: processor time of the game thread per frame, with the frames a second on one
 // core and their ratio to the game's real-time rate (15.15 frames a second). BM_BattleParts/N:
-// the same frames with every part timed: the scene update, the route requests made, sight (the
-// tanks' preUpdate), combat (the fighters' updates), driving (the drivers' updates), the rest of
-// the live-object pass (the shots and their effects), and the route worker's own processor time.
+// the same frames with every part's processor time: the scene update, the route requests made,
+// sight (the tanks' preUpdate), combat (the fighters' updates), driving (the drivers' updates),
+// the rest of the live-object pass (the shots and their effects), and the route worker's own
+// (the parts inside the pass as battleworld.h's partClock shares them out).
 // The tanks take their hits without dying, so that N stays N.
 //
 // BM_ClassBattle/0 and /1: 500 heavy tanks, all standing in the battle line and attacking, as the

@@ -74,9 +74,17 @@ constexpr int kBarrelElevation = 30;
 
 // ---- what a frame's parts took ------------------------------------------------------------------
 
+// Processor time of the game thread by part. The frame's three steps (scene update, route
+// orders, live-object pass) read the thread's processor clock. The parts inside the pass are
+// timed per unit, four clock reads a unit: a read of the thread's clock is a system call (about
+// 2 us of processor time on this machine), some 8 ms a frame at 1,000 units, as much as the
+// frame itself; so they read the steady clock (tens of ns), and the pass's processor time is
+// shared out among them in proportion to their steady-clock time in that frame.
 struct partClock {
     bool on = false;
     double scene = 0, routes = 0, sight = 0, combat = 0, driving = 0, pass = 0;
+    // The current frame's steady-clock time of the parts inside the pass.
+    double sightWall = 0, combatWall = 0, drivingWall = 0;
 };
 inline partClock parts;
 
@@ -91,7 +99,7 @@ inline double cpuOf(clockid_t which) {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Adds the time of its scope to a part, when the parts are timed.
+// Adds the steady-clock time of its scope to a part inside the pass, when the parts are timed.
 class timed {
   public:
     explicit timed(double& into) : part(parts.on ? &into : nullptr), start(part ? now() : 0.0) {}
@@ -105,6 +113,40 @@ class timed {
   private:
     double* part;
     double start;
+};
+
+// Adds the thread's processor time of its scope to a step of the frame, when the parts are
+// timed; for the pass, shares it out to the parts timed inside it.
+class cpuTimed {
+  public:
+    explicit cpuTimed(double& into, bool isPass = false)
+        : step(parts.on ? &into : nullptr), pass(isPass), cpuStart(step ? cpu() : 0.0),
+          wallStart(step && pass ? now() : 0.0) {
+        if (step && pass)
+            parts.sightWall = parts.combatWall = parts.drivingWall = 0.0;
+    }
+    ~cpuTimed() {
+        if (!step)
+            return;
+        const double cpuTime = cpu() - cpuStart;
+        *step += cpuTime;
+        if (!pass)
+            return;
+        const double wall = now() - wallStart;
+        const double share = wall > 0.0 ? cpuTime / wall : 0.0;
+        parts.sight += parts.sightWall * share;
+        parts.combat += parts.combatWall * share;
+        parts.driving += parts.drivingWall * share;
+    }
+    cpuTimed(const cpuTimed&) = delete;
+    cpuTimed& operator=(const cpuTimed&) = delete;
+
+  private:
+    static double cpu() { return cpuOf(CLOCK_THREAD_CPUTIME_ID); }
+    double* step;
+    bool pass;
+    double cpuStart;
+    double wallStart;
 };
 
 // ---- the tank -------------------------------------------------------------------------------------
@@ -145,12 +187,12 @@ class battleTank : public vehicle {
     }
 
     void preUpdate() override {
-        timed t(parts.sight);
+        timed t(parts.sightWall);
         vehicle::preUpdate();
     }
 
     int update() override {
-        timed t(fighter ? parts.combat : parts.driving);
+        timed t(fighter ? parts.combatWall : parts.drivingWall);
         takeOverState();
         if (gunTurret)
             gunTurret->update();
@@ -370,13 +412,13 @@ class battle {
     // One frame as the game runs it.
     void frame() {
         {
-            timed t(parts.scene);
+            cpuTimed t(parts.scene);
             apath::discard();
             oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
             the3dEngine->scene->update();
         }
         {
-            timed t(parts.routes);
+            cpuTimed t(parts.routes);
             // Some drivers are sent somewhere else every frame, round the drivers.
             const int orders = std::max(4, count / 64);
             for (int i = 0; i < orders && !drivers.empty(); ++i) {
@@ -385,7 +427,7 @@ class battle {
             }
         }
         {
-            timed t(parts.pass);
+            cpuTimed t(parts.pass, true);
             theObjectHandler->update();
         }
         gameClock.update(false);
