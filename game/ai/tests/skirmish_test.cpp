@@ -364,6 +364,46 @@ TEST_F(skirmish, PhaseOneIsLeftAfterAMinuteWithSixtyPercentAndPhaseTwoEnds) {
     }
 }
 
+// The attack phase waits, past the minute and with the share, until at most one enemy player's
+// command centre stands and the recon manager has seen that one: in a game of three sides or more
+// nobody attacks before a side has lost its centre.
+TEST_F(skirmish, PhaseTwoWaitsForTheLastEnemyCentreStandingAndItsSighting) {
+    runTo(300000);
+    aiReconManager* recon = jxtest::giveRecon(red);
+    while (red->getTerritoryCount() < 3)
+        red->addTerritory();
+    red->setCredits(7000);
+    player* green = jxtest::playingPlayerAt(3, 2);
+    ASSERT_NE(green, nullptr);
+    CTeam greenTeam;
+    greenTeam.addPlayer(green);
+    const int32_t blueCentre = h(make(blue, kCommandCentre, objpos(50.5f, 0, 10.5f)));
+    const int32_t greenCentre = h(make(green, kCommandCentre, objpos(10.5f, 0, 50.5f)));
+    const struct {
+        const char* what;
+        bool blueStands, greenStands, blueSeen, greenSeen;
+        int32_t next;
+    } cases[] = {
+        {"no enemy centre left", false, false, false, false, 2},
+        {"one standing, seen", true, false, true, false, 2},
+        {"one standing, another's seen", true, false, false, true, 1},
+        {"the later player's standing, seen", false, true, false, true, 2},
+        {"two standing, both seen", true, true, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        blue->setCommandCentreHandle(c.blueStands ? blueCentre : 0);
+        green->setCommandCentreHandle(c.greenStands ? greenCentre : 0);
+        recon->enemyCommandCentre[2] = c.blueSeen ? blueCentre : 0;
+        recon->enemyCommandCentre[3] = c.greenSeen ? greenCentre : 0;
+        aiSkirmishManager m(red->getBoltOns());
+        m.phase = m.nextPhase = 1;
+        m.phaseStartTime = uint32_t(gameClock.getTime() - 60066);
+        m.phaseBuildUp(red);
+        EXPECT_EQ(m.nextPhase, c.next) << c.what;
+    }
+    greenTeam.removePlayer(green);
+}
+
 // ---- alerts -------------------------------------------------------------------------------------
 
 TEST_F(skirmish, AnAlertLosesALevelEveryThirtySecondsAndOnlyAMoreUrgentOneReplacesIt) {

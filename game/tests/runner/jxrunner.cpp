@@ -118,7 +118,8 @@ constexpr const char* kUsage =
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N] [--draw-every-frame]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
-    "                --ai [--disturb] [--reload-ai] | --units | --infantry | --aircraft |\n"
+    "                --ai [--disturb] [--reload-ai] | --skirmish [--disturb] [--computers N] |\n"
+    "                --units | --infantry | --aircraft |\n"
     "                --ships | --land | --band | --effects |\n"
     "                --duels --duel-part K/6]\n"
     "                [--script FILE [--hold-at N FILE]] [--pump-twice] [--front-end]\n"
@@ -202,7 +203,9 @@ constexpr const char* kUsage =
     "the computer players' AI halfway and reads it back in place, which must change nothing.\n"
     "--skirmish plays the skirmish scene in its place: the computer players left to their\n"
     "skirmish managers, which start their territory managers; every frame notes what their AI\n"
-    "is at as it changes and the order messages it sent (--disturb as for --ai).\n"
+    "is at as it changes and the order messages it sent (--disturb as for --ai); --computers N\n"
+    "plays it with N computer players (2 or 3; 3 unless asked for), each number against its own\n"
+    "recorded regression (golden/skirmish2_... and skirmish_...).\n"
     "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
     "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
     "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
@@ -374,7 +377,7 @@ const AloneScene kAloneScenes[] = {
      landScene::kFrames},
     // The skirmish scene's managers need the level's frames to start and run one another.
     {"--skirmish", &skirmishScene::start, skirmishScene::play, skirmishScene::end,
-     skirmishScene::fault, nullptr, skirmishScene::kFrames},
+     skirmishScene::fault, nullptr, skirmishScene::kFrames, skirmishScene::kTechLevel},
     {"--effects", &effectScene::start, effectScene::play, effectScene::end, effectScene::fault,
      nullptr, effectScene::kFrames, effectScene::kTechLevel},
     // The base scene's strikes and pulse come after the centre's upgrades and the route.
@@ -734,7 +737,9 @@ int32_t setUpSkirmish() {
             lobbyTechLevel = scene->techLevel;
         if (const AloneScene* scene = aloneScene(); scene && scene->difficulty >= 0)
             lobbyDifficulty = scene->difficulty;
-        const int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
+        int32_t kinds[kSkirmishSlots] = {1, 2, 2, 2};
+        if (skirmishScene::start.requested())
+            skirmishScene::slotKinds(kinds);
         std::copy(std::begin(kinds), std::end(kinds), skirmishSlotKinds);
         return i;
     }
@@ -2350,6 +2355,7 @@ int main(int argc, char** argv) {
     std::string recordPath, picturePath, sharedPath, holdPath, livePath;
     const char* record = nullptr;
     const char* pictureCopy = nullptr;
+    bool computersChosen = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
@@ -2427,6 +2433,12 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--disturb") == 0) {
             aiScene::requestDisturbance();
             skirmishScene::requestDisturbance();
+        } else if (std::strcmp(argv[i], "--computers") == 0 && i + 1 < argc) {
+            if (!skirmishScene::chooseComputers(argv[++i])) {
+                std::fprintf(stderr, "jxrunner: --computers needs 2 or 3\n");
+                return 2;
+            }
+            computersChosen = true;
         } else if (std::strcmp(argv[i], "--reload-ai") == 0) {
             aiScene::requestReload();
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
@@ -2441,6 +2453,10 @@ int main(int argc, char** argv) {
     if (menuScene::requested() ? script.level : menuScene::holdRequested()) {
         std::fprintf(stderr, "jxrunner: --script plays the menus only, without a level; "
                              "--hold-at needs --script\n");
+        return 2;
+    }
+    if (computersChosen && !skirmishScene::start.requested()) {
+        std::fprintf(stderr, "jxrunner: --computers needs --skirmish\n");
         return 2;
     }
     if (networked() && script.timed) {
@@ -2582,7 +2598,9 @@ int main(int argc, char** argv) {
     const std::string alone = aloneScene() ? aloneScene()->fault(pictureCopy) : "";
     const std::string checksums = levelScenes ? checksumsFault("level")
                                   : aloneScene() && aloneScene()->regression
-                                      ? checksumsFault(aloneScene()->option + 2)
+                                      ? checksumsFault(aloneScene()->start == &skirmishScene::start
+                                                           ? skirmishScene::recordName()
+                                                           : aloneScene()->option + 2)
                                       : "";
     for (const std::string& fault :
          {soundFault(), musicFault(), script.tuningFault, levelStoreFault, levelFeatureFault,

@@ -37,6 +37,7 @@ namespace {
 // What the scene saw of one computer player.
 struct Seen {
     bool buildUp = false;
+    bool recon = false;
     bool takingManager = false;
     bool spawner = false;
     bool defenceManager = false;
@@ -47,6 +48,8 @@ struct Seen {
 };
 
 struct Scene {
+    // The computer players in the game (--computers).
+    int32_t computers = 3;
     bool disturbed = false;
     bool started = false;
     int32_t lastFrame = -1;
@@ -118,7 +121,8 @@ void recordFrame(int32_t frame) {
 // The run's record lines against the committed ones (JX_UPDATE_CHECKSUMS=1 writes them anew);
 // empty when they agree, else the first difference.
 std::string recordFault() {
-    const std::string file = "game/tests/runner/golden/skirmish_ai.txt";
+    const std::string file =
+        std::string("game/tests/runner/golden/") + skirmishScene::recordName() + "_ai.txt";
     const std::string path = std::string(JX_SOURCE_DIR) + "/" + file;
     const char* update = std::getenv("JX_UPDATE_CHECKSUMS");
     if (update && std::strcmp(update, "1") == 0) {
@@ -200,6 +204,7 @@ std::string look(player* p, Seen& seen) {
     }
     const int32_t wanted = p->getResourceManager()->getCapturesWanted();
     seen.capture = seen.capture || capture > 0 || wanted > 0;
+    seen.recon = seen.recon || recon > 0;
     int32_t factories = 0;
     for (int32_t type = 32; type <= 70; ++type) {
         const int32_t kind = int32_t(objectInfo::getBuildingClassOf(type));
@@ -224,6 +229,26 @@ sceneKit::Start start;
 
 void requestDisturbance() {
     scene.disturbed = true;
+}
+
+bool chooseComputers(const char* text) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < 2 || n > 3)
+        return false;
+    scene.computers = int32_t(n);
+    return true;
+}
+
+void slotKinds(int32_t (&kinds)[kSkirmishSlots]) {
+    // The local player's slot first, then as many computer players as chosen.
+    kinds[0] = 1;
+    for (int32_t slot = 1; slot < kSkirmishSlots; ++slot)
+        kinds[slot] = slot <= scene.computers ? 2 : 0;
+}
+
+const char* recordName() {
+    return scene.computers == 2 ? "skirmish2" : "skirmish";
 }
 
 void play() {
@@ -256,13 +281,15 @@ void play() {
 void end() {
     MultOrder::watchSent(nullptr);
     sceneKit::note("AI messages " + std::to_string(scene.messages));
-    if (scene.players.empty()) {
-        scene.fault = "the level had no computer player";
+    if (scene.players.size() != size_t(scene.computers)) {
+        scene.fault = "the level had " + std::to_string(scene.players.size()) +
+                      " computer players, not " + std::to_string(scene.computers);
         return;
     }
     for (const auto& [number, seen] : scene.players) {
         const std::string who = "computer player " + std::to_string(number);
         const char* missing = !seen.buildUp           ? " never reached the build-up phase"
+                              : !seen.recon           ? " formed no recon battalion"
                               : !seen.takingManager   ? " started no raid or start-up manager"
                               : !seen.spawner         ? " started no defence spawner"
                               : !seen.defenceManager  ? " started no defence manager"

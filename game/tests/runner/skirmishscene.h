@@ -1,19 +1,22 @@
 // The runner's skirmish scene (--skirmish): the skirmish level alone, the local player idle, its
-// three computer players run by nothing but the skirmish managers the game start gave them; the
-// units they make are the game's own. Every frame notes the computer players' AI
-// as it changes (phase and waves, the territory managers with their periods, the battalions by
-// job, the territories held, the factories standing) and, for every frame, the order messages the
-// AI sent (a CRC-32 of their bytes) and the orders new in the computer players' queues, whether
-// put there straight by the AI or by its messages (their count and a CRC-32 of what they order);
-// with --disturb the effects' generator and the C library's are drawn from every frame, which
-// must change nothing the game records. The level is drawn every 30th frame. A run fails when a
-// computer player never reached the build-up phase, started no territory-taking manager, no
-// defence spawner or no defence manager, asked for no flag capture, or when a territory manager
-// never ran on the period its skirmish manager suggested, and when the frames' messages and
-// orders differ from the recorded regression golden/skirmish_ai.txt (JX_UPDATE_CHECKSUMS=1
-// writes it anew; the runner compares the world checksums with golden/skirmish_checksums.txt).
+// three computer players (two with --computers 2) run by nothing but the skirmish managers the
+// game start gave them; the units they make are the game's own. Every frame notes the computer
+// players' AI as it changes (phase and waves, the territory managers with their periods, the
+// battalions by job, the territories held, the factories standing) and, for every frame, the
+// order messages the AI sent (a CRC-32 of their bytes) and the orders new in the computer
+// players' queues, whether put there straight by the AI or by its messages (their count and a
+// CRC-32 of what they order); with --disturb the effects' generator and the C library's are drawn
+// from every frame, which must change nothing the game records. The level is drawn every 30th
+// frame. A run fails when a computer player never reached the build-up phase, formed no recon
+// battalion, started no territory-taking manager, no defence spawner or no defence manager, asked
+// for no flag capture, or when a territory manager never ran on the period its skirmish manager
+// suggested, and when the frames' messages and orders differ from the recorded regression
+// golden/skirmish_ai.txt (JX_UPDATE_CHECKSUMS=1 writes it anew; the runner compares the world
+// checksums with golden/skirmish_checksums.txt); a game of two computer players has its own,
+// skirmish2_....
 #pragma once
 
+#include "gui/lobbysettings.h"
 #include "scenekit.h"
 
 #include <cstdint>
@@ -25,10 +28,22 @@ namespace skirmishScene {
 // managers and enter the build-up phase, the raid managers ask for captures, the spawners start
 // defence managers.
 constexpr int32_t kFrames = 300;
+// The skirmish's tech level: the scout vehicle (2) and the scout helicopter (3) are within it, so
+// that the recon managers keep their recon battalions (below the scout's level they stop scouting
+// for good on their first run).
+constexpr int32_t kTechLevel = 3;
 
 // Its start: asked for through the runner's table of scenes.
 extern sceneKit::Start start;
 void requestDisturbance();
+
+// The computer players of --computers N: false unless N is 2 or 3.
+bool chooseComputers(const char* text);
+// The skirmish slots' kinds (1 a human player, 2 a computer player, 0 an empty slot) for the
+// computer players chosen: {1, 2, 2, 2} and the rest empty unless asked for otherwise.
+void slotKinds(int32_t (&kinds)[kSkirmishSlots]);
+// The name of the scene's recorded regression: "skirmish" or "skirmish2".
+const char* recordName();
 
 // One pass of the running level: the notes run once per frame.
 void play();
