@@ -364,7 +364,9 @@ void takeRequests(cJx& root) {
     resumeRequest = false;
 }
 
-void takeScreenshot() {
+} // namespace
+
+void takePendingScreenshot() {
     if (screenshotCount <= 0 || !renderContext)
         return;
     renderContext->finish();
@@ -379,8 +381,6 @@ void takeScreenshot() {
     ++screenshotNumber;
     --screenshotCount;
 }
-
-} // namespace
 
 cJx::cJx() = default;
 
@@ -520,5 +520,5 @@ void cJx::tick() {
     takePendingCommand(*this);
     skipIntro(*this);
     takeRequests(*this);
-    takeScreenshot();
+    takePendingScreenshot();
 }

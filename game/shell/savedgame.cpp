@@ -267,6 +267,7 @@ bool quickSave() {
         return false;
     }
     beforeSave();
+    takePendingScreenshot();
     const bool saved = saveGame(kQuickSaveName, nullptr);
     afterSave();
     return saved;
