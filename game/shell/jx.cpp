@@ -375,7 +375,9 @@ void takeRequests(cJx& root) {
     resumeRequest = false;
 }
 
-void takeScreenshot() {
+} // namespace
+
+void takePendingScreenshot() {
     if (screenshotCount <= 0 || !renderContext)
         return;
     renderContext->finish();
@@ -390,8 +392,6 @@ void takeScreenshot() {
     ++screenshotNumber;
     --screenshotCount;
 }
-
-} // namespace
 
 cJx::cJx() = default;
 
@@ -535,5 +535,5 @@ void cJx::tick() {
     takePendingCommand(*this);
     skipIntro(*this);
     takeRequests(*this);
-    takeScreenshot();
+    takePendingScreenshot();
 }

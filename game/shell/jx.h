@@ -92,6 +92,10 @@ extern int32_t screenshotCount;
 // dialog manager.
 void routePointerToDialogs();
 extern int32_t screenshotNumber;
+// Print Screen's picture when one is asked (screenshotCount): the frame last presented, written as
+// c:\Jx_NNN.tga. The tick takes it at its end; a quick save takes it of the frame it presents,
+// before the save's end resets the device and leaves nothing in the back buffer to picture.
+void takePendingScreenshot();
 // Game time (ms) at which play began after the intro camera.
 extern int64_t playStartTime;
 // The replay switch: cleared by the front end's game choice and raised by nothing.

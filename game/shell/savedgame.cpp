@@ -246,13 +246,15 @@ void beforeSave() {
 }
 
 // The keys pressed while saving run no command; the clock plays on from the game's time, not
-// from the time the save took.
+// from the time the save took. It is re-based at once, as after a load: the next frame's update
+// runs before its clock step, and until a re-base every timer would read no time gone in it (a
+// wait ending in that frame would end a frame late, the countdown shown its full length).
 void afterSave() {
     if (theJx.keyboard) {
         theJx.keyboard->clearState();
         theJx.keyboard->flushInput(false);
     }
-    gameClock.markRebase();
+    gameClock.rebase();
     if (renderContext)
         renderContext->setAntialiasing(true);
 }
@@ -266,6 +268,7 @@ bool quickSave() {
         return false;
     }
     beforeSave();
+    takePendingScreenshot();
     const bool saved = saveGame(kQuickSaveName, nullptr);
     afterSave();
     return saved;

@@ -92,8 +92,9 @@ inline constexpr int32_t kSavingTextFont = 2;
 inline constexpr int16_t kSavingTextLayer = 1014;
 // Saves the running game as kQuickSaveName: first the scene is drawn once more with the saving
 // text over it and presented (the game clock frozen meanwhile, so that the draw takes no game
-// time), then the save, then the keyboard is emptied, the clock re-based on the game's time (the
-// time the save took is not played) and antialiasing switched on again. False, with the reason
+// time; a Print Screen asked pictures that frame), then the save, then the keyboard is emptied,
+// the clock re-based at once on the game's time (the time the save took is not played, and the
+// next frame's timers read their time) and antialiasing switched on again. False, with the reason
 // in saveGameError, when there is no running game (nothing is drawn then) or the save failed.
 bool quickSave();
 // The reason the last saveGame or loadGame failed ("" after a success).

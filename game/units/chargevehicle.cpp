@@ -7,6 +7,7 @@
 #include "units/unitshape.h"
 #include "world/combat.h"
 #include "world/shot.h"
+#include "world/turret.h"
 
 #include "oxanimator.h"
 #include "oxnode.h"
@@ -55,6 +56,18 @@ void chargeVehicle::serialize(poCArchive& archive, bool loading) {
     archive.serialize(standWord, loading);
     if (loading && !archive.isFailed())
         restoreAfterLoad();
+    if (archive.isFailed())
+        return;
+    // The roller's run as the charge left it, put back over what the set-up held: a vehicle
+    // saved while it charges spins on.
+    bool hasRoller = roller != nullptr;
+    archive.serialize(hasRoller, loading);
+    if (!hasRoller || archive.isFailed())
+        return;
+    spinnerRecord run = loading ? spinnerRecord() : spinnerRecord::of(roller);
+    run.serialize(archive, loading, "charge vehicle's roller");
+    if (loading && roller && !archive.isFailed())
+        run.applyTo(roller);
 }
 
 void chargeVehicle::restoreAfterLoad() {

@@ -29,6 +29,7 @@ class chargeVehicle : public vehicle {
     // For the archive only; anywhere else it reports the misuse.
     chargeVehicle();
 
+    // The vehicle, the stand word and the roller's run (its turning and its part's turn).
     void serialize(poCArchive& archive, bool loading) override;
 
     // ---- overrides ----

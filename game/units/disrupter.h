@@ -13,7 +13,8 @@ class disrupter : public chargeVehicle {
     disrupter(const objpos& position, player* owner);
     // For the archive only; anywhere else it reports the misuse.
     disrupter() = default;
-    short version() const override { return 0; }
+    // 1: the roller's run is saved.
+    short version() const override { return 1; }
 
   protected:
     objpos aimPoint(const objpos& target) override;

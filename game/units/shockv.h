@@ -19,7 +19,8 @@ class shockv : public chargeVehicle {
     shockv(const objpos& position, player* owner);
     // For the archive only; anywhere else it reports the misuse.
     shockv() = default;
-    short version() const override { return 0; }
+    // 1: the roller's run is saved.
+    short version() const override { return 1; }
 
     // The fire node, the roller held (5 s a turn), the tracks.
     void restoreAfterLoad() override;

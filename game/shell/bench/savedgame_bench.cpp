@@ -3,10 +3,13 @@
 // the game's heavy tank class, all fighting. First the world's frame as the game runs it, as
 // frames a second beside the real-time rate of the 66 ms step (15.2 frames a second) and their
 // ratio; then the whole game written into an archive in memory (its size in bytes) and read back
-// into the emptied game, as a save and a load do (absolute). The computer players' managers are
-// not equipped here: the AI benchmark's aiBesideWorld times them beside the same world. The
-// process is pinned to the core it starts on. Run by hand from build/.
+// into the emptied game, as a save and a load do (absolute), with the game's minimap, whose part
+// of the saved game holds the players' table and their object stores. The computer players'
+// managers are not equipped here: the AI benchmark's aiBesideWorld times them beside the same
+// world. The process is pinned to the core it starts on. Run by hand from build/.
+#include "ingame/minimap.h"
 #include "players/gameplayers.h"
+#include "players/player.h"
 #include "poArchive.h"
 #include "shell/jx.h"
 #include "shell/savegame.h"
@@ -67,6 +70,33 @@ std::unique_ptr<battleWorld::battle> makeSkirmish(benchmark::State& state) {
     return level;
 }
 
+// The game's minimap while it lives, made as a game's start makes it after its players: without
+// it the saved game holds no players' table and no object stores, and the loaded objects would
+// stand in no store of their owners.
+struct gameMinimap {
+    gameMinimap() {
+        delete theMinimap;
+        theMinimap = new minimap();
+    }
+    ~gameMinimap() {
+        delete theMinimap;
+        theMinimap = nullptr;
+    }
+    gameMinimap(const gameMinimap&) = delete;
+    gameMinimap& operator=(const gameMinimap&) = delete;
+};
+
+// The objects that the game's players hold in their stores.
+int64_t storedObjects() {
+    int64_t n = 0;
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
+        if (const player* p = cJxGamePlayers::getPlayer(i))
+            for (int32_t type = 0; type < player::kStoreBlocks; ++type)
+                p->forEachObjectOfType(
+                    type, [](commandObj*, void* count) { ++*static_cast<int64_t*>(count); }, &n);
+    return n;
+}
+
 std::vector<unsigned char> writeGame(bool& sound) {
     poCArchive out;
     out.openMemory();
@@ -101,6 +131,7 @@ void saveSkirmish(benchmark::State& state) {
     const std::unique_ptr<battleWorld::battle> level = makeSkirmish(state);
     if (!level)
         return;
+    const gameMinimap map;
     size_t bytes = 0;
     for (auto _ : state) {
         bool sound = false;
@@ -120,6 +151,7 @@ void loadSkirmish(benchmark::State& state) {
     const std::unique_ptr<battleWorld::battle> level = makeSkirmish(state);
     if (!level)
         return;
+    const gameMinimap map;
     bool sound = false;
     const std::vector<unsigned char> bytes = writeGame(sound);
     if (!sound) {
@@ -127,6 +159,7 @@ void loadSkirmish(benchmark::State& state) {
         return;
     }
     const auto objects = obj_index_list::liveCount;
+    const int64_t stored = storedObjects();
     for (auto _ : state) {
         clearBeforeLoad();
         poCArchive in;
@@ -139,6 +172,8 @@ void loadSkirmish(benchmark::State& state) {
     }
     if (obj_index_list::liveCount != objects)
         state.SkipWithError("the loaded game has another number of objects");
+    else if (storedObjects() != stored)
+        state.SkipWithError("the loaded game's players store another number of objects");
     state.counters["bytes"] = double(bytes.size());
     state.counters["objects"] = double(obj_index_list::liveCount);
 }

@@ -6,6 +6,7 @@
 #include "gui/lobbysettings.h"
 #include "ingame/minimap.h"
 #include "mission/countdowndisplay.h"
+#include "neterror.h"
 #include "oxrendercontext.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
@@ -20,6 +21,7 @@
 #include "shell/jx.h"
 #include "shell/savegame.h"
 #include "shell/textstrings.h"
+#include "shell/timers.h"
 #include "syspath.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/playertable.h"
@@ -214,7 +216,8 @@ TEST_F(savedGame, ALoadThatCannotBeReadSaysWhyAndStartsNothing) {
 
 // The quick save draws the scene once more with the saving text (733) at its place over it and
 // presents that frame, then writes the save and its description under the quick save's name;
-// the clock then plays on from the game's time, not from the time the save took.
+// the clock then plays on from the game's time, not from the time the save took, re-based at
+// once: the next frame's update, which comes before its clock step, reads every timer's time.
 TEST_F(savedGame, TheQuickSaveShowsItsTextOverTheSceneThenWritesTheSave) {
     ASSERT_TRUE(sys::registerWritable("..\\savegames\\"));
     ASSERT_TRUE(
@@ -228,7 +231,16 @@ TEST_F(savedGame, TheQuickSaveShowsItsTextOverTheSceneThenWritesTheSave) {
     context->log().clear();
     gameInProgress = true;
     GAME_STATE = GAME_RUNNING;
+    const int flushLines = netCError::getNetERRORS_BEFORE_FLUSH();
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    gameClock.init();
+    tiCCountdownTimer countdown;
+    countdown.start(1000);
+    for (int i = 0; i < 4; ++i)
+        gameClock.update(false);
     ASSERT_FALSE(gameClock.isRebasePending());
+    const int64_t time = gameClock.getTime();
+    ASSERT_EQ(countdown.getElapsed(), 264);
 
     EXPECT_TRUE(quickSave()) << saveGameError();
 
@@ -240,7 +252,13 @@ TEST_F(savedGame, TheQuickSaveShowsItsTextOverTheSceneThenWritesTheSave) {
     EXPECT_EQ(context->log().count(fonts[kSavingTextFont], "print"), 1u);
     EXPECT_TRUE(context->log().inOrder({"beginFrame", "print", "endFrame"}));
     EXPECT_FALSE(modalScreenDrawing);
-    EXPECT_TRUE(gameClock.isRebasePending());
+    EXPECT_FALSE(gameClock.isRebasePending());
+    EXPECT_EQ(gameClock.getTime(), time);
+    EXPECT_EQ(countdown.getElapsed(), 264);
+    EXPECT_EQ(countdown.getRemaining(), 736);
+    gameClock.update(false);
+    EXPECT_EQ(countdown.getElapsed(), 330);
+    netCError::setNetERRORS_BEFORE_FLUSH(flushLines);
     EXPECT_TRUE(saveGameExists(kQuickSaveName));
     EXPECT_TRUE(std::filesystem::exists(home / "savegames" / "quicksave.snf"));
     savegameInfoFile info;

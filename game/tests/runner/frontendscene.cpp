@@ -18,6 +18,7 @@
 #include "scenekit.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "shell/savegame.h"
 #include "steps.h"
 #include "tests/support/journal.h"
 #include "tests/support/testkeys.h"
@@ -54,6 +55,9 @@ constexpr int32_t kRadarFrame = 30;
 constexpr int32_t kPanelFrame = 50;
 constexpr int32_t kRadarType = 32;
 constexpr float kRadarInland = 12.0f;
+// The quick save (the development key's request): its frame, the scene with the saving text
+// over it, pictured.
+constexpr int32_t kQuickSaveFrame = 55;
 constexpr int32_t kPauseFrame = 60;
 constexpr int32_t kMenuFrame = 70;
 constexpr int32_t kDecideFrame = 90;
@@ -238,6 +242,19 @@ void buildSteps() {
                askPictureOf("minimap_panel", *minimapMenu::current());
            }});
     s.add({"the minimap panel's picture", [] { return pictureTaken(); }, [] {}});
+    s.add(
+        {"the quick save's frame",
+         [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kQuickSaveFrame; },
+         [] {
+             note("quick save asked at frame " + std::to_string(gameClock.getFrameCount()));
+             quickSaveRequest = true;
+             askPicture("quick_save");
+         }});
+    s.add({"the quick save's picture", [] { return pictureTaken() && !quickSaveRequest; },
+           [] {
+               if (!saveGameExists(kQuickSaveName))
+                   fail(std::string("the quick save wrote no save: ") + saveGameError());
+           }});
     s.add({"the running level",
            [] { return GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() >= kPauseFrame; },
            [] {

@@ -2,7 +2,8 @@
 // and its loss, the aim three units ahead, the orders turned into attacks on the ground; the
 // wave's narrowing at uneven ends, its damage once per step strictly inside its rectangle, its
 // ridge against a grid walk of our own, the terrain restored, one ridge for two waves, the map's
-// edge, the saved form, the projectile's hand-over; and the fast normalisation.
+// edge, the saved form, the projectile's hand-over; a vehicle saved mid-charge; and the fast
+// normalisation.
 #include "catalogue/objinfo.h"
 #include "units/disrupteffect.h"
 #include "units/disrupter.h"
@@ -529,6 +530,70 @@ TEST_F(waveArchive, ALoadedWaveSetsOffAgainAndOneThatIsNotANumberFailsTheLoad) {
     EXPECT_EQ(load(bytes, &error), nullptr);
     EXPECT_NE(error.find("disruptEffect"), std::string::npos) << error;
     theObjectHandler->deleteObject(w);
+}
+
+// A vehicle saved while it charges, read while the clock stands elsewhere (a load reads the
+// objects before its clock): its roller turns as the last update left it and spins on as the
+// one never saved, and the charge goes on from the saved turning; a roller's mode out of range
+// fails the load.
+TEST_F(waveArchive, AVehicleSavedMidChargeLoadsAndTurnsOnAsTheUnbrokenOne) {
+    for (int type : {disrupter::kType, shockv::kType}) {
+        SCOPED_TRACE(type);
+        auto* v = dynamic_cast<chargeVehicle*>(make(red, type, objpos(20, 0, 20)));
+        ASSERT_NE(v, nullptr);
+        ASSERT_NE(v->roller, nullptr);
+        frame();
+        v->setState(GS_ATTACK, __FILE__, __LINE__);
+        frame();
+        oxCAnimator::setTime(5.0f, true);
+        v->getNode()->setRotation(OX_AXIS_Y, 0.0f, OX_TRANSFORM_SET);
+        // A turn's time as a shot leaves it (the disrupter's model gives its roller none).
+        v->roller->setDuration(chargeVehicle::kRollerSeconds);
+        const int weapon = v->combat->getWeaponMount(0);
+        v->combat->startReloadDefault(weapon);
+        ASSERT_GT(v->combat->getReloadRemaining(weapon), 0);
+        for (int i = 0; i < 3; ++i)
+            v->aimAndFire(objpos(20, 0, 30));
+        ASSERT_EQ(v->roller->getMode(), oxANIMATOR_LOOPFORWARD) << "charging, not fired";
+        oxCAnimator::setTime(5.3f, false);
+        v->roller->update();
+        oxCNode* part = v->roller->getFirstChild();
+        ASSERT_NE(part, nullptr);
+        ASSERT_NE(part->getRotation(), oxCVector3d()) << "the saved roller had turned";
+        const std::vector<unsigned char> bytes = save(v, {neutral, red, blue, green});
+
+        oxCAnimator::setTime(0.0f, true);
+        std::string error;
+        auto* back = dynamic_cast<chargeVehicle*>(load(bytes, &error));
+        ASSERT_NE(back, nullptr) << error;
+        ASSERT_NE(back->roller, nullptr);
+        oxCAnimator::setTime(5.3f, true);
+        oxCSpinner* const rollers[] = {v->roller, back->roller};
+        EXPECT_EQ(back->roller->getMode(), oxANIMATOR_LOOPFORWARD);
+        EXPECT_EQ(back->roller->getDuration(), v->roller->getDuration());
+        EXPECT_EQ(back->roller->getAxis(), v->roller->getAxis());
+        EXPECT_EQ(back->roller->getFirstChild()->getRotation(), part->getRotation());
+        for (const float now : {5.4f, 5.75f, 6.5f}) {
+            oxCAnimator::setTime(now, false);
+            for (oxCSpinner* r : rollers)
+                r->update();
+            EXPECT_EQ(back->roller->getFirstChild()->getRotation(), part->getRotation()) << now;
+        }
+        // The charge goes on: both spin up alike from here.
+        for (chargeVehicle* c : {v, back})
+            c->aimAndFire(objpos(20, 0, 30));
+        oxCAnimator::setTime(6.8f, false);
+        for (oxCSpinner* r : rollers)
+            r->update();
+        EXPECT_EQ(back->roller->getDuration(), v->roller->getDuration());
+        EXPECT_EQ(back->roller->getFirstChild()->getRotation(), part->getRotation());
+
+        v->roller->setMode(oxAnimatorMode(9));
+        EXPECT_EQ(load(save(v, {neutral, red, blue, green}), &error), nullptr);
+        EXPECT_NE(error.find("roller"), std::string::npos) << error;
+        theObjectHandler->deleteObject(v);
+    }
+    oxCAnimator::setTime(0.0f, true);
 }
 
 } // namespace
