@@ -69,5 +69,7 @@ std::string describeMissionState() {
             append(out, " %d: %d of %d, %d arrived, rally %.2f %.2f", int(number),
                    int(b->memberCount), int(b->wantedCount), int(b->arrivedCount),
                    double(b->reccePoint.x), double(b->reccePoint.z));
+    // The level's movie holds the events while it plays.
+    out += isTrackingCamRunning() ? "; movie playing" : "; movie still";
     return out;
 }

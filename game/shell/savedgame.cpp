@@ -14,6 +14,7 @@
 #include "mission/gamelists.h"
 #include "mission/objectives.h"
 #include "mission/scriptsupport.h"
+#include "oxmovie.h"
 #include "oxrendercontext.h"
 #include "players/gameplayers.h"
 #include "players/heroes.h"
@@ -155,6 +156,12 @@ void restoreAfterLoad() {
     // on the ground) would not run again.
     if (the3dEngine && the3dEngine->scene)
         the3dEngine->levelLoaded = true;
+    // The started level read its intro movie, never played: a loaded game is past its intro (a
+    // save made while it played too, as if it had been skipped). Left unplayed, the game would
+    // wait on an intro that never ends (the mission's clock, territory income and sound effects
+    // wait for its end): a mission saved during it never ran its events again.
+    if (the3dEngine && the3dEngine->movie)
+        the3dEngine->movie->setMode(oxANIMATOR_FINISHED);
     // Every node where it was saved: the objects' set-up steps while reading seat some of them
     // on the ground of that moment, and the game would play on from other heights.
     if (theObjectHandler)

@@ -309,6 +309,15 @@ std::vector<sgFile> sgAllFiles() {
     intro.frames = framesOf(intro.rate, 2.5);
     intro.seed = 202;
     files.push_back({sgStageRelative(kIntroSpeechFile), intro});
+    // Recovery's one-second flight: a short call over it, in a voice of its own.
+    sgRecipe recovery;
+    recovery.kind = sgRecipe::Voice;
+    recovery.rate = 11025;
+    recovery.pitch = 180.0f;
+    recovery.pitchEnd = 150.0f;
+    recovery.frames = framesOf(recovery.rate, 0.8);
+    recovery.seed = 203;
+    files.push_back({sgStageRelative(kRecoveryIntroFile), recovery});
     // The campaign's heroes on the radio: a line each, in a voice of its own.
     uint32_t seed = 301;
     float pitch = 125.0f;

@@ -30,6 +30,9 @@ struct sgFile {
 
 // The skirmish level's intro speech, named by the soundtrack of its movie ("demo02.movie").
 constexpr const char* kIntroSpeechFile = "..\\sfx\\demo02intro.wav";
+// The campaign's Recovery opens with a short flight of its own ("demo02.movie" beside the
+// mission); its soundtrack is this one line, no longer than the flight's second.
+constexpr const char* kRecoveryIntroFile = "..\\sfx\\recoveryintro.wav";
 
 // The campaign's own radio speech, one line of each mission's hero (the missions' "SCOM" actions
 // name them), in the language speech folder.
@@ -37,7 +40,7 @@ constexpr const char* kCampaignSpeechFiles[] = {"..\\WorldData\\demo\\Wav-eng\\b
                                                 "..\\WorldData\\demo\\Wav-eng\\vance01.wav"};
 
 // Every file to stage, the table's rows first (row order), then the scapes' own files, then the
-// intro speech, then the campaign's speech.
+// intro speech, Recovery's intro line, then the campaign's speech.
 std::vector<sgFile> sgAllFiles();
 
 // The recipe of row `row` (1..) of the sound-effect table.

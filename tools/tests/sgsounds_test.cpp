@@ -68,9 +68,9 @@ bool stageSounds(const fs::path& stage, std::string& error) {
 TEST(SoundGenerator, EveryRowHasItsFileWhereTheGameLooksAndNoPathIsTwice) {
     const sfxBuiltInRows& table = sfxBuiltIns();
     const std::vector<sgFile> files = sgAllFiles();
-    // The rows, two scape beds, the scapes' one-shots and the intro speech.
+    // The rows, two scape beds, the scapes' one-shots and the two intros' speech.
     ASSERT_EQ(files.size(),
-              size_t(kSfxRows - 1 + 2 + kScapeOneShots + 1) + std::size(kCampaignSpeechFiles));
+              size_t(kSfxRows - 1 + 2 + kScapeOneShots + 2) + std::size(kCampaignSpeechFiles));
     for (int row = 1; row < kSfxRows; ++row) {
         const sfxEntry& e = table.rows[size_t(row)];
         ASSERT_NE(e.fileName, nullptr) << row;
@@ -89,7 +89,7 @@ TEST(SoundGenerator, EveryRowHasItsFileWhereTheGameLooksAndNoPathIsTwice) {
           "sfx/generic/wav/eng/heroes/sable/sab109.wav", "WorldData/demo/Wav-eng/s12.wav",
           "WorldData/demo/Wav-eng/l01a.wav", "WorldData/demo/scape/s01.wav",
           "WorldData/demo/scape/l01a.wav", "sfx/Generic/WAV/l01a.wav",
-          "sfx/Generic/wav/WATERLAP.WAV", "sfx/demo02intro.wav",
+          "sfx/Generic/wav/WATERLAP.WAV", "sfx/demo02intro.wav", "sfx/recoveryintro.wav",
           "WorldData/demo/Wav-eng/brand01.wav", "WorldData/demo/Wav-eng/vance01.wav"})
         EXPECT_EQ(seen.count(lower(expected)), 1u) << expected;
 }
@@ -229,11 +229,12 @@ TEST(SoundGenerator, StagingJoinsFoldersThatDifferOnlyInCase) {
     for (const fs::directory_entry& e : fs::directory_iterator(stage))
         top.insert(e.path().filename().string());
     EXPECT_EQ(top, (std::set<std::string>{"SFX", "worlddata"}));
-    // One folder under SFX: "Generic" joined "generic"; beside it only the intro's file.
+    // One folder under SFX: "Generic" joined "generic"; beside it only the intros' files.
     std::set<std::string> underSfx;
     for (const fs::directory_entry& e : fs::directory_iterator(stage / "SFX"))
         underSfx.insert(e.path().filename().string() + (e.is_directory() ? "/" : ""));
-    EXPECT_EQ(underSfx, (std::set<std::string>{"generic/", "demo02intro.wav"}));
+    EXPECT_EQ(underSfx,
+              (std::set<std::string>{"generic/", "demo02intro.wav", "recoveryintro.wav"}));
     EXPECT_TRUE(fs::exists(stage / "SFX/generic/Wav/eng/heroes/marshal/mar001.wav"));
     EXPECT_TRUE(fs::exists(stage / "SFX/generic/Wav/l01a.wav"));
     size_t files = 0;

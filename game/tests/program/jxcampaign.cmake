@@ -1,6 +1,8 @@
 # The campaign's missions with the game program headless on the fixed step, each started
-# directly: the first is won by its own events (they order the player's units to the crash site,
-# and arriving there wins), the second is lost when its countdown runs out with nobody on the
+# directly: the first opens with its own movie, a flight of one second that holds its events, then
+# is won by its own events (they order the player's units to the crash site, and arriving there
+# wins); the same mission saved while its movie plays and loaded at once is past the movie and
+# must still run its events to the win (a load never plays the movie again); the second is lost when its countdown runs out with nobody on the
 # ridge. A third run saves the first mission before its win, loads the save at once and must play
 # on as the first, to the same win. A fourth plays the second mission by a player's input steps
 # (STEPS): the player drives the APC with the hero aboard onto the ridge. That mission is won only
@@ -17,19 +19,20 @@
 # -D JX=<program> -D STEPS=<the second mission's input steps> -D WORK=<folder>
 file(REMOVE_RECURSE ${WORK})
 
-# Five games of up to 240 frames at once.
+# Six games of up to 240 frames at once.
 set(RUN_TIMEOUT 800)
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
 set(common --headless --fixed-step --checksums)
-set(ARGS_won ${common} --level Campain/demo02.qlv --frames 200)
+set(ARGS_won ${common} --mission-state --level Campain/demo02.qlv --frames 200)
 set(ARGS_lost ${common} --level eng/demo02.qlv --frames 240)
 set(ARGS_reloaded ${ARGS_won} --save-at 60 mid --reload)
+set(ARGS_introsaved ${ARGS_won} --save-at 8 intro --reload)
 set(ARGS_held ${common} --mission-state --level eng/demo02.qlv --frames 110 --input ${STEPS})
 set(ARGS_heldsaved ${ARGS_held} --save-at 72 ridge --reload)
-run_together(won lost reloaded held heldsaved)
+run_together(won lost reloaded held heldsaved introsaved)
 
-foreach(name won lost reloaded held heldsaved)
+foreach(name won lost reloaded held heldsaved introsaved)
   if(NOT rc_${name} EQUAL 0)
     message(FATAL_ERROR "jx run ${name} failed (${rc_${name}}):\n${err_${name}}")
   endif()
@@ -50,6 +53,35 @@ expect_result(lost loses)
 expect_result(reloaded wins)
 expect_result(held wins)
 expect_result(heldsaved wins)
+expect_result(introsaved wins)
+
+# The first mission's movie plays from the second frame for about a second (15 frames of 66 ms)
+# and no event runs while it plays; the next frame runs the first event. No load plays it again.
+string(REGEX MATCHALL "movie playing" playing "${out_won}")
+list(LENGTH playing played)
+if(played LESS 12 OR played GREATER 20 OR NOT out_won MATCHES "frame 2 mission [^\n]*movie playing")
+  message(FATAL_ERROR "the first mission's movie played on ${played} frames, not from frame 2 "
+    "for about a second; see ${WORK}/won.out")
+endif()
+if(out_won MATCHES "; events [^;\n]+; battalions[^\n]*movie playing")
+  message(FATAL_ERROR "the first mission ran events while its movie played; see ${WORK}/won.out")
+endif()
+math(EXPR after "${played} + 2")
+if(NOT out_won MATCHES "frame ${after} mission [^\n]*events start@1[^\n]*movie still")
+  message(FATAL_ERROR "the first mission's events did not start at frame ${after}, the first "
+    "after its movie; see ${WORK}/won.out")
+endif()
+foreach(name reloaded introsaved)
+  # (CMake's "." takes line ends too: any frame after the load.)
+  if(out_${name} MATCHES "loaded .*movie playing")
+    message(FATAL_ERROR "the loaded game ${name} played the movie again; see ${WORK}/${name}.out")
+  endif()
+endforeach()
+if(NOT out_introsaved MATCHES "frame 8 mission [^\n]*movie playing\nframe 8 saved as intro" OR
+   NOT out_introsaved MATCHES "frame 8 loaded mission [^\n]*movie still")
+  message(FATAL_ERROR "jx run introsaved did not save while the movie played and load past it; "
+    "see ${WORK}/introsaved.out")
+endif()
 
 # The second mission's loss is its countdown's: of its 15 seconds fewer than one whole second is
 # left after 14 seconds of 66 ms frames from the start of play (frame 213 and the frames the

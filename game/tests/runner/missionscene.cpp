@@ -26,7 +26,9 @@ constexpr int32_t kMessages = 5;
 constexpr int32_t kActiveRecords = 2;
 // The picture of the mission's start: its first log line, its goal across the screen and its
 // countdown, some frames after the events showed them.
-constexpr int32_t kPictureFrame = 20;
+// The mission's movie holds its events for its first 17 frames: the picture is 20 frames into
+// play after it.
+constexpr int32_t kPictureFrame = 37;
 constexpr const char* kPictureName = "mission_start";
 constexpr dx8golden::Tolerance kPictureTolerance{8, 1, 40};
 // The picture's texts, each against a golden image of its own rectangle with no pixel off: a
