@@ -31,6 +31,7 @@
 #include "shell/gateway.h"
 #include "shell/levellist.h"
 #include "shell/loadrequest.h"
+#include "shell/recordedgame.h"
 #include "shell/savegame.h"
 #include "winevent.h"
 #include "world/objecthandler.h"
@@ -321,6 +322,8 @@ void resumeSavedGame(cJx& root) {
     const bool loaded = loadGame(name.c_str());
     if (!loaded && !gameInProgress)
         return;
+    if (loaded)
+        recordedGame::afterLoad(name.c_str());
     if (renderContext)
         renderContext->setAntialiasing(true);
     flushKeyboard(root);
