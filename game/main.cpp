@@ -2,9 +2,9 @@
 // "log" (the network log) go on to the game as its command line; the others start a level
 // directly and run it headless on the clock's fixed step, printing the world checksum of every
 // running frame, for tests and for comparing two machines' runs; --input plays a file of a
-// player's pointer and keyboard steps; --record keeps a game's orders and world checksums in a
-// file, which --replay plays again and compares. Ctrl-C and SIGTERM close the program as its
-// window's close box does.
+// player's pointer and keyboard steps; --record keeps a game's set-up, orders and world
+// checksums in a file, which --replay plays again and compares. Ctrl-C and SIGTERM close the
+// program as its window's close box does.
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
@@ -97,17 +97,23 @@ constexpr const char* kUsage =
     "                closed and the program ends with code 1. Each time another screen\n"
     "                comes to the front it prints \"step N screen D\" (D the screen's\n"
     "                dialog number, 0 for none: a running game)\n"
-    "  --record FILE keeps the game started by --level or --replay in FILE (a path from the\n"
-    "                working folder) as it ends: its set-up, every order carried out at its\n"
-    "                frame (the computer players' and the player's) and the world checksum of\n"
-    "                every running frame; it plays on the fixed step (a replay recorded so\n"
-    "                gives the file it replays)\n"
-    "  --replay FILE starts the game FILE recorded and carries out its orders at their frames\n"
-    "                on the fixed step, in place of the players' own (nothing is sent; the\n"
-    "                computer players think as they did), comparing every frame's world\n"
-    "                checksum with the recorded one: the first that differs is printed and\n"
-    "                the program ends with code 1; when all match it says so and ends with 0.\n"
-    "                A file that is not a whole recording is refused (code 2)\n"
+    "  --record FILE keeps the first game the program plays in FILE (a path from the working\n"
+    "                folder) as the program ends, however it started (--level, the menus by\n"
+    "                hand or by --input, a network lobby, --load or the load-game screen,\n"
+    "                --replay): its set-up, its players (kinds, colours, teams, names), a\n"
+    "                loaded save's name and digest, every order carried out at its frame\n"
+    "                (every player's, a network game's other machines' too) and the world\n"
+    "                checksum of every running frame; it plays on the fixed step (a replay\n"
+    "                recorded so gives the file it replays); not with --reload\n"
+    "  --replay FILE starts the game FILE recorded (its level with the recorded set-up and\n"
+    "                players, a network game's on this machine alone, or the recorded save,\n"
+    "                refused with code 2 when that save is no longer the one recorded) and\n"
+    "                carries out its orders at their frames on the fixed step, in place of\n"
+    "                the players' own (nothing is sent; the computer players think as they\n"
+    "                did), comparing every frame's world checksum with the recorded one: the\n"
+    "                first that differs is printed and the program ends with code 1; when all\n"
+    "                match it says so and ends with 0. A file that is not a whole recording\n"
+    "                of this program's version is refused (code 2)\n"
     "  --help        shows this text\n"
     "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set, no SDL_VIDEODRIVER and no\n"
     "--headless) the game says so and does not start. Ctrl-C or SIGTERM close it as its\n"
@@ -355,12 +361,10 @@ bool startLevel() {
     } else {
         gameType = 1;
     }
-    recordedGame::beforeLevelStart(level->fileName);
     if (!cJxGamePlayers::startLevel(index)) {
         std::fprintf(stderr, "jx: the level %s did not load\n", run.options.level.c_str());
         return false;
     }
-    recordedGame::afterLevelStart();
     return true;
 }
 
@@ -411,10 +415,18 @@ void drive(void*) {
             if (run.levelStarted)
                 return closeWindow();
             run.levelStarted = true;
+            // A replay loads the save it was recorded from, and no other.
+            if (std::string error;
+                recordedGame::isReplaying() && !recordedGame::checkReplaySave(error)) {
+                std::fprintf(stderr, "jx: %s\n", error.c_str());
+                run.result = 2;
+                return closeWindow();
+            }
             if (!loadGame(o.loadName.c_str())) {
                 run.result = 1;
                 return closeWindow();
             }
+            recordedGame::afterLoad(o.loadName.c_str());
             printLoaded();
             return;
         }
@@ -502,11 +514,11 @@ bool parseCount(const char* text, int64_t& out) {
     return true;
 }
 
-// --record keeps a game the program starts and plays on alone; --replay starts its game itself.
+// --record keeps the first game however it starts, but not one --reload replaces; --replay
+// starts its game itself.
 int checkRecordOptions(const Options& o) {
-    if (!o.record.empty() && ((o.level.empty() && o.replay.empty()) || o.saveAt > 0 || o.launch)) {
-        std::fprintf(stderr, "jx: --record keeps a game started by --level or --replay, without "
-                             "--save-at or launch\n");
+    if (!o.record.empty() && o.reload) {
+        std::fprintf(stderr, "jx: --record keeps one game, and --reload would start another\n");
         return 2;
     }
     if (!o.replay.empty() && (!o.level.empty() || !o.loadName.empty() || o.saveAt > 0 || o.launch ||
@@ -607,6 +619,7 @@ int startRecordOrReplay(Options& o) {
             return 2;
         }
         o.level = recordedGame::replayLevel();
+        o.loadName = recordedGame::replaySave();
     }
     if (!o.record.empty() || !o.replay.empty())
         o.fixedStep = true;

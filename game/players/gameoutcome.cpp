@@ -7,6 +7,7 @@
 #include "players/zones.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "shell/recordedgame.h"
 #include "world/dummypanel.h"
 #include "world/objpos.h"
 #include "world/sob.h"
@@ -60,7 +61,7 @@ bool cJxGamePlayers::checkOutcome() {
     }
     player* local = getLocalPlayer();
     // Alone against the computer, a lost game ends at once.
-    if (!isNetworkGame() && local && local->getResultState() == kStateLost && winners == 0) {
+    if (!playsAsNetworkGame() && local && local->getResultState() == kStateLost && winners == 0) {
         endWith(OUTCOME_LOST);
         return true;
     }

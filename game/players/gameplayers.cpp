@@ -22,6 +22,7 @@
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
+#include "shell/recordedgame.h"
 #include "world/apath.h"
 #include "world/comandob.h"
 
@@ -258,6 +259,10 @@ winHandle cJxGamePlayers::getWindow() {
 
 bool cJxGamePlayers::startLevel(int32_t levelIndex) {
     campaignLevelIndex = levelIndex;
+    const levelData* level =
+        levelIndex >= 0 && levelIndex < theJx.levels.count ? theJx.levels[levelIndex] : nullptr;
+    // A recording notes the game's set-up; a replay puts the recorded one in place.
+    recordedGame::beforeLevelStart(level ? level->fileName : nullptr);
     // 1.
     drainKeyboard();
     levelLoading = true;
@@ -265,8 +270,6 @@ bool cJxGamePlayers::startLevel(int32_t levelIndex) {
     takeDifficulty();
     // 3.
     resumeGameFromMenu();
-    const levelData* level =
-        levelIndex >= 0 && levelIndex < theJx.levels.count ? theJx.levels[levelIndex] : nullptr;
     // 4.
     stopPreviousGame();
     // 5.
@@ -305,5 +308,6 @@ bool cJxGamePlayers::startLevel(int32_t levelIndex) {
     if (renderContext)
         renderContext->setAntialiasing(true);
     drainKeyboard();
+    recordedGame::afterLevelStart();
     return loaded;
 }

@@ -3,9 +3,11 @@
 
 #include "players/multorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "oxlockstep.h"
@@ -24,6 +26,10 @@ constexpr size_t kLengthAt = 12;
 constexpr size_t kDueAt = 16;
 constexpr size_t kSenderAt = 24;
 constexpr size_t kKindAt = 32;
+// The table's slots (0 the neutral player's), the lobby's player counts, the longest name.
+constexpr int kPlayerSlots = 9;
+constexpr int32_t kPlayerCounts[] = {2, 3, 4, 6, 8};
+constexpr size_t kMaxText = 255;
 
 class Writer {
   public:
@@ -35,6 +41,11 @@ class Writer {
     void putBytes(const void* data, size_t n) {
         const uint8_t* p = static_cast<const uint8_t*>(data);
         bytes.insert(bytes.end(), p, p + n);
+    }
+    // A uint8 length, then the bytes (the set-up's check keeps it within 255).
+    void putText(const std::string& text) {
+        put(uint8_t(text.size()));
+        putBytes(text.data(), text.size());
     }
     std::vector<uint8_t> bytes;
 };
@@ -56,6 +67,13 @@ class Reader {
         at += n;
         return true;
     }
+    bool getText(std::string& out) {
+        uint8_t length = 0;
+        if (!get(length))
+            return false;
+        out.resize(length);
+        return getBytes(out.data(), length);
+    }
     size_t offset() const { return at; }
     bool atEnd() const { return at == size; }
 
@@ -73,12 +91,63 @@ std::string cut(size_t offset, const std::string& where) {
     return at(offset, "the file is cut short in " + where);
 }
 
+// Why a name of the header cannot be one; empty when it can (empty names only where allowed).
+std::string textFault(const std::string& text, const char* what, bool mayBeEmpty) {
+    if ((text.empty() && !mayBeEmpty) || text.size() > kMaxText)
+        return std::string(what) + " of " + std::to_string(text.size()) + " bytes";
+    for (char c : text)
+        if (uint8_t(c) < 0x20 || c == 0x7f)
+            return std::string(what) + " with the byte " + std::to_string(uint8_t(c));
+    return "";
+}
+
+// Why the players, the origin and the lobby's player count cannot be a game's; empty when they
+// can.
+std::string playersFault(const SetUp& s) {
+    if (s.origin != Origin::Level && s.origin != Origin::Save)
+        return "an origin of " + std::to_string(int(s.origin)) + " (0 or 1)";
+    if (std::find(std::begin(kPlayerCounts), std::end(kPlayerCounts), s.lobbyPlayerCount) ==
+        std::end(kPlayerCounts))
+        return "a lobby player count of " + std::to_string(s.lobbyPlayerCount);
+    if (s.localPlayer >= kPlayerSlots)
+        return "local player " + std::to_string(s.localPlayer) + " (0 to 8)";
+    if (s.players.size() >= size_t(kPlayerSlots))
+        return std::to_string(s.players.size()) + " players (0 to 8)";
+    int previous = 0;
+    bool localFound = s.localPlayer == 0;
+    for (const Player& p : s.players) {
+        const std::string who = "player " + std::to_string(p.slot);
+        if (p.slot <= previous || p.slot >= kPlayerSlots)
+            return who + " after player " + std::to_string(previous);
+        previous = p.slot;
+        if (p.kind != 1 && p.kind != 2)
+            return who + " of kind " + std::to_string(p.kind) + " (1 or 2)";
+        if (p.colour >= kPlayerSlots)
+            return who + " of colour " + std::to_string(p.colour) + " (0 to 8)";
+        if (std::string why = textFault(p.team, "a team name", true); !why.empty())
+            return who + " with " + why;
+        if (std::string why = textFault(p.name, "a name", true); !why.empty())
+            return who + " with " + why;
+        localFound = localFound || p.slot == s.localPlayer;
+    }
+    if (!localFound)
+        return "local player " + std::to_string(s.localPlayer) + ", who is not among the players";
+    if (s.origin == Origin::Level) {
+        if (!s.saveName.empty() || s.saveDigest != 0)
+            return "a save's name or digest in a game started from a level";
+        return "";
+    }
+    if (std::string why = textFault(s.saveName, "a save name", false); !why.empty())
+        return why;
+    return "";
+}
+
 // Why the set-up cannot start a game; empty when it can.
 std::string setUpFault(const SetUp& s) {
     if (s.stepMs < 1 || s.stepMs > 1000)
         return "a step of " + std::to_string(s.stepMs) + " ms (1 to 1000)";
-    if (s.gameType > 1)
-        return "game type " + std::to_string(s.gameType) + " (0 or 1)";
+    if (s.gameType > 2)
+        return "game type " + std::to_string(s.gameType) + " (0 to 2)";
     for (uint8_t kind : s.slotKinds)
         if (kind > 2)
             return "a slot of kind " + std::to_string(kind) + " (0 to 2)";
@@ -102,7 +171,7 @@ std::string setUpFault(const SetUp& s) {
     for (char c : s.level)
         if (c < 0x20 || c > 0x7e)
             return "a level name with the byte " + std::to_string(uint8_t(c));
-    return "";
+    return playersFault(s);
 }
 
 // Why the order cannot be one carried out in the frame; empty when it can.
@@ -114,6 +183,35 @@ std::string frameOrderFault(const std::vector<uint8_t>& order, int32_t frame) {
     if (due != frame)
         return "an order due at frame " + std::to_string(due);
     return "";
+}
+
+// The native file's bytes, at most kMaxFileSize of them; false and why.
+bool readWhole(const std::string& nativePath, std::vector<uint8_t>& bytes, std::string& error) {
+    std::FILE* file = std::fopen(nativePath.c_str(), "rb");
+    if (!file) {
+        error = "cannot open " + nativePath + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes.clear();
+    uint8_t chunk[65536];
+    bool tooLarge = false;
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (int64_t(bytes.size() + n) > kMaxFileSize) {
+            tooLarge = true;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed || tooLarge) {
+        error =
+            nativePath + (tooLarge ? " is larger than " + std::to_string(kMaxFileSize) + " bytes"
+                                   : " could not be read");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -160,6 +258,23 @@ std::vector<uint8_t> write(const Recording& recording, std::string& error) {
     w.put(s.effectSeed);
     w.put(uint16_t(s.level.size()));
     w.putBytes(s.level.data(), s.level.size());
+    w.put(uint8_t(s.origin));
+    w.put(uint8_t(s.network ? 1 : 0));
+    w.put(s.lobbyPlayerCount);
+    w.put(s.localPlayer);
+    w.put(uint8_t(s.players.size()));
+    for (const Player& p : s.players) {
+        w.put(p.slot);
+        w.put(p.kind);
+        w.put(p.colour);
+        w.putText(p.team);
+        w.putText(p.name);
+    }
+    if (s.origin == Origin::Save) {
+        w.putText(s.saveName);
+        w.put(s.saveDigest);
+    }
+    w.put(s.engineSeed);
     int64_t last = -1;
     for (const Frame& f : recording.frames) {
         if (f.frame <= last) {
@@ -208,8 +323,10 @@ bool read(const uint8_t* bytes, size_t size, Recording& out, std::string& error)
         return false;
     }
     if (version != kVersion) {
-        error = "a recorded game of version " + std::to_string(version) +
-                "; this program reads version " + std::to_string(kVersion);
+        error = "a recorded game of version " + std::to_string(version) + " (" +
+                (version < kVersion ? "an older" : "a newer") +
+                " program's); this program reads version " + std::to_string(kVersion) +
+                " only: record the game again with it";
         return false;
     }
     SetUp& s = out.setUp;
@@ -223,13 +340,43 @@ bool read(const uint8_t* bytes, size_t size, Recording& out, std::string& error)
         error = cut(r.offset(), "the header");
         return false;
     }
-    if (nameLength > kMaxLevelName) {
+    if (nameLength == 0 || nameLength > kMaxLevelName) {
         error = at(r.offset(), "a level name of " + std::to_string(nameLength) + " bytes");
         return false;
     }
     s.level.resize(nameLength);
     if (!r.getBytes(s.level.data(), nameLength)) {
         error = cut(r.offset(), "the level name");
+        return false;
+    }
+    uint8_t origin = 0;
+    uint8_t network = 0;
+    uint8_t players = 0;
+    if (!r.get(origin) || !r.get(network) || !r.get(s.lobbyPlayerCount) || !r.get(s.localPlayer) ||
+        !r.get(players)) {
+        error = cut(r.offset(), "the players");
+        return false;
+    }
+    if (network > 1 || players >= kPlayerSlots) {
+        error = at(r.offset(), "a network flag of " + std::to_string(network) + " and " +
+                                   std::to_string(players) + " players");
+        return false;
+    }
+    s.origin = Origin(origin);
+    s.network = network == 1;
+    s.players.resize(players);
+    for (Player& p : s.players)
+        if (!r.get(p.slot) || !r.get(p.kind) || !r.get(p.colour) || !r.getText(p.team) ||
+            !r.getText(p.name)) {
+            error = cut(r.offset(), "the players");
+            return false;
+        }
+    if (s.origin == Origin::Save && (!r.getText(s.saveName) || !r.get(s.saveDigest))) {
+        error = cut(r.offset(), "the save's name and digest");
+        return false;
+    }
+    if (!r.get(s.engineSeed)) {
+        error = cut(r.offset(), "the players");
         return false;
     }
     if (std::string why = setUpFault(s); !why.empty()) {
@@ -305,30 +452,27 @@ bool read(const uint8_t* bytes, size_t size, Recording& out, std::string& error)
     }
 }
 
-bool readFile(const std::string& nativePath, Recording& out, std::string& error) {
-    std::FILE* file = std::fopen(nativePath.c_str(), "rb");
-    if (!file) {
-        error = "cannot open " + nativePath + ": " + std::strerror(errno);
-        return false;
+uint64_t digest(const uint8_t* bytes, size_t size) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 0x100000001b3ull;
     }
+    return hash;
+}
+
+bool fileDigest(const std::string& nativePath, uint64_t& out, std::string& error) {
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    bool tooLarge = false;
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        if (int64_t(bytes.size() + n) > kMaxFileSize) {
-            tooLarge = true;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || tooLarge) {
-        error = nativePath +
-                (tooLarge ? " is larger than a recorded game may be" : " could not be read");
+    if (!readWhole(nativePath, bytes, error))
         return false;
-    }
+    out = digest(bytes.data(), bytes.size());
+    return true;
+}
+
+bool readFile(const std::string& nativePath, Recording& out, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!readWhole(nativePath, bytes, error))
+        return false;
     if (!read(bytes.data(), bytes.size(), out, error)) {
         error = nativePath + ": " + error;
         return false;

@@ -49,6 +49,7 @@
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
+#include "shell/recordedgame.h"
 #include "shell/textstrings.h"
 #include "winevent.h"
 #include "world/comandob.h"
@@ -102,6 +103,9 @@ bool nameTaken(const char* name, int32_t slotsFilled) {
 // The players of the game. False when a network game cannot start.
 bool addPlayers(const levelData* level) {
     const int32_t credits = level ? level->startCredits : 0;
+    // A replayed network game's players are the recorded ones, on this machine alone.
+    if (recordedGame::addReplayedPlayers(credits))
+        return true;
     if (isNetworkGame()) {
         netCSystem& net = networkSystem();
         const int32_t players = net.getNumPlayers();
@@ -144,7 +148,7 @@ bool addPlayers(const levelData* level) {
 }
 
 void giveComputerPlayersTheirAi() {
-    const bool skirmishManagers = isNetworkGame() || gameType == 0;
+    const bool skirmishManagers = playsAsNetworkGame() || gameType == 0;
     for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
         player* p = cJxGamePlayers::getPlayer(i);
         if (!p || !p->isComputer())
@@ -221,7 +225,7 @@ void cJx::startGame() {
 
     if (!addPlayers(level))
         return;
-    if (!isNetworkGame())
+    if (!isNetworkGame() && !recordedGame::replaysNetworkGame())
         networkSystem().createSP(cJxGamePlayers::getNumPlayers());
 
     gameRandom.setSeed(12345);
@@ -405,7 +409,7 @@ bool isEndCountdownRunning() {
 void chooseCpuNames() {
     oxCRandom sessionGenerator;
     oxCRandom* first = &gameRandom;
-    if (gameType != 0 && isNetworkGame()) {
+    if (gameType != 0 && playsAsNetworkGame()) {
         const netCSession* session =
             networkSystem().getSessionInfo(networkSystem().getCurrentSession());
         sessionGenerator.setSeed(session ? session->getRandomStart() : 0);

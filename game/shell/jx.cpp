@@ -31,6 +31,7 @@
 #include "shell/gateway.h"
 #include "shell/levellist.h"
 #include "shell/loadrequest.h"
+#include "shell/recordedgame.h"
 #include "shell/savegame.h"
 #include "shell/syncwait.h"
 #include "winevent.h"
@@ -332,6 +333,8 @@ void resumeSavedGame(cJx& root) {
     const bool loaded = loadGame(name.c_str());
     if (!loaded && !gameInProgress)
         return;
+    if (loaded)
+        recordedGame::afterLoad(name.c_str());
     if (renderContext)
         renderContext->setAntialiasing(true);
     flushKeyboard(root);

@@ -2,11 +2,18 @@
 // generators and the frame-by-frame comparison.
 #include "shell/recordedgame.h"
 
+#include "gui/camplayer.h"
 #include "gui/lobbysettings.h"
+#include "netsystem.h"
+#include "oxrandom.h"
+#include "players/gameplayers.h"
 #include "players/multorder.h"
+#include "players/player.h"
+#include "players/teams.h"
 #include "shell/gamerecording.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "shell/savegame.h"
 #include "syspath.h"
 
 #include <algorithm>
@@ -34,9 +41,12 @@ struct State {
     std::string path;
     std::FILE* file = nullptr;
     bool started = false;
+    // A second game started: the first one's recording is whole.
+    bool ended = false;
     // Replay: what is replayed, the next frame record to queue and to compare, the frames
     // compared, the last running frame seen.
     bool replaying = false;
+    bool replayStarted = false;
     gameRecording::Recording replayed;
     size_t nextQueued = 0;
     size_t nextCompared = 0;
@@ -68,9 +78,11 @@ gameRecording::Frame& recordedFrame(int32_t frame) {
 }
 
 void keepCarriedOut(const uint8_t* bytes, int length, int32_t) {
+    if (state.ended)
+        return;
     const int32_t frame = gameClock.getFrameCount();
     gameRecording::Frame& f = recordedFrame(frame);
-    // The clock never runs back in a recorded game (a load is refused with --record). The
+    // The clock never runs back in a recorded game (a later game ends the recording). The
     // message is kept due at the frame it was carried out in, as a replay queues it.
     if (f.frame == frame) {
         f.orders.emplace_back(bytes, bytes + length);
@@ -100,6 +112,106 @@ bool queueUpTo(int64_t last) {
             }
     }
     return true;
+}
+
+// The colour a network lobby gives the player of a colour index (the game start maps the
+// lobby's colour c to index c - 1, and 0 to 8).
+int32_t lobbyColourOf(int32_t colourIndex) {
+    return colourIndex == 8 ? 0 : colourIndex + 1;
+}
+
+// The name a player goes by: a network game's from its lobby, else this machine's profile's for
+// the local player and the computer players' chosen names.
+std::string nameOf(const player& p, int32_t slot) {
+    const char* name = nullptr;
+    if (playsAsNetworkGame())
+        name = slot <= kSkirmishSlots ? lobbyPlayerNames[slot - 1] : nullptr;
+    else if (slot == player::localPlayerIndex)
+        name = theJx.profile ? theJx.profile->getName() : nullptr;
+    else if (p.isComputer())
+        name = getCpuName(slot - 1);
+    return name ? name : "";
+}
+
+// The players of the table, slots 1 to 8.
+std::vector<gameRecording::Player> tablePlayers() {
+    std::vector<gameRecording::Player> players;
+    for (int32_t slot = 1; slot < cJxGamePlayers::kSlots; ++slot) {
+        const player* p = cJxGamePlayers::getPlayer(slot);
+        if (!p)
+            continue;
+        gameRecording::Player kept;
+        kept.slot = uint8_t(slot);
+        kept.kind = uint8_t(p->getKind());
+        kept.colour = uint8_t(p->getColourIndex());
+        const char* team = p->getTeam() ? p->getTeam()->getName() : nullptr;
+        kept.team = team ? team : "";
+        kept.name = nameOf(*p, slot);
+        players.push_back(std::move(kept));
+    }
+    return players;
+}
+
+// Notes the game's set-up and players and the generators as they are now.
+void noteGame() {
+    gameRecording::SetUp& s = state.kept.setUp;
+    s.gameType = uint8_t(gameType);
+    for (int i = 0; i < gameRecording::kSlots; ++i)
+        s.slotKinds[i] = uint8_t(skirmishSlotKinds[i]);
+    s.techLevel = lobbyTechLevel;
+    s.startCredits = lobbyStartCredits;
+    s.maxUnits = lobbyMaxUnits;
+    s.difficulty = lobbyDifficulty;
+    s.lobbyGameType = lobbyGameType;
+    s.timeLimit = lobbyTimeLimit;
+    s.lobbyPlayerCount = lobbyPlayerCount;
+    s.network = playsAsNetworkGame();
+    s.localPlayer = uint8_t(std::clamp(player::localPlayerIndex, 0, 8));
+    s.players = tablePlayers();
+    s.gameSeed = gameRandom.getSeed();
+    s.effectSeed = effectRandom.getSeed();
+}
+
+// Whether the replay's players are the recorded ones (slot, kind, colour, team); said when not.
+bool samePlayers() {
+    const std::vector<gameRecording::Player> now = tablePlayers();
+    const std::vector<gameRecording::Player>& recorded = state.replayed.setUp.players;
+    for (size_t i = 0; i < std::max(now.size(), recorded.size()); ++i) {
+        const auto describe = [](const std::vector<gameRecording::Player>& players, size_t i) {
+            if (i >= players.size())
+                return std::string("no player");
+            const gameRecording::Player& p = players[i];
+            return "player " + std::to_string(p.slot) + " of kind " + std::to_string(p.kind) +
+                   ", colour " + std::to_string(p.colour) + ", team \"" + p.team + "\"";
+        };
+        const std::string is = describe(now, i), was = describe(recorded, i);
+        if (is != was) {
+            say("replay: the game has " + is + " where the recording has " + was);
+            return false;
+        }
+    }
+    if (player::localPlayerIndex != state.replayed.setUp.localPlayer) {
+        say("replay: this machine plays player " + std::to_string(player::localPlayerIndex) +
+            ", the recording's machine " + std::to_string(state.replayed.setUp.localPlayer));
+        return false;
+    }
+    return true;
+}
+
+// The replay's game stands: its players are checked, the generators set as recorded and the
+// orders queued from the frame it starts at.
+void startReplayedGame() {
+    state.replayStarted = true;
+    state.lastSeen = gameClock.getFrameCount() - 1;
+    if (!samePlayers()) {
+        state.failed = true;
+        return;
+    }
+    gameRandom.setSeed(state.replayed.setUp.gameSeed);
+    effectRandom.setSeed(state.replayed.setUp.effectSeed);
+    // The first running frame is carried out before the frames are shown to the program.
+    if (!queueUpTo(int64_t(state.lastSeen) + kQueueAhead))
+        state.failed = true;
 }
 
 Verdict fail() {
@@ -162,11 +274,48 @@ bool isReplaying() {
 }
 
 std::string replayLevel() {
-    return isReplaying() ? state.replayed.setUp.level : std::string();
+    return isReplaying() && state.replayed.setUp.origin == gameRecording::Origin::Level
+               ? state.replayed.setUp.level
+               : std::string();
+}
+
+std::string replaySave() {
+    return isReplaying() ? state.replayed.setUp.saveName : std::string();
+}
+
+bool checkReplaySave(std::string& error) {
+    const gameRecording::SetUp& s = state.replayed.setUp;
+    std::string native;
+    const std::string path = saveGamePath(s.saveName.c_str(), kSaveGameExtension);
+    if (path.empty() || !sys::mapPath(path.c_str(), sys::PathUse::Read, native)) {
+        error = "replay: the save " + s.saveName + " cannot be read";
+        return false;
+    }
+    uint64_t digest = 0;
+    if (!gameRecording::fileDigest(native, digest, error)) {
+        error = "replay: the recorded game starts from the save " + s.saveName + ": " + error;
+        return false;
+    }
+    if (digest != s.saveDigest) {
+        // The replay ends here: it has nothing more to say.
+        state.failed = true;
+        char text[64];
+        std::snprintf(text, sizeof text, "%016llx, recorded %016llx",
+                      static_cast<unsigned long long>(digest),
+                      static_cast<unsigned long long>(s.saveDigest));
+        error = "replay: the save " + s.saveName + " (" + native +
+                ") is not the one the game was recorded from: its digest is " + text;
+        return false;
+    }
+    return true;
+}
+
+bool replaysNetworkGame() {
+    return isReplaying() && state.replayed.setUp.network;
 }
 
 void beforeLevelStart(const char* levelFile) {
-    if (isReplaying()) {
+    if (isReplaying() && !state.replayStarted) {
         const gameRecording::SetUp& s = state.replayed.setUp;
         gameType = s.gameType;
         std::copy(std::begin(s.slotKinds), std::end(s.slotKinds), skirmishSlotKinds);
@@ -176,43 +325,93 @@ void beforeLevelStart(const char* levelFile) {
         lobbyDifficulty = s.difficulty;
         lobbyGameType = s.lobbyGameType;
         lobbyTimeLimit = s.timeLimit;
+        lobbyPlayerCount = s.lobbyPlayerCount;
+        if (s.network) {
+            freeLobbyPlayerNames();
+            for (const gameRecording::Player& p : s.players) {
+                char*& name = lobbyPlayerNames[p.slot - 1];
+                name = new char[p.name.size() + 1];
+                std::memcpy(name, p.name.c_str(), p.name.size() + 1);
+                lobbyPlayerColours[p.slot - 1] = lobbyColourOf(p.colour);
+            }
+        }
+        oxSRand(s.engineSeed);
         MultOrder::setReplaying(true);
     }
-    if (!isRecording())
+    if (!isRecording() || state.ended)
         return;
-    gameRecording::SetUp& s = state.kept.setUp;
-    s.stepMs = uint16_t(tiCGameTime::kFixedFrame);
-    s.gameType = uint8_t(gameType);
-    for (int i = 0; i < gameRecording::kSlots; ++i)
-        s.slotKinds[i] = uint8_t(skirmishSlotKinds[i]);
-    s.techLevel = lobbyTechLevel;
-    s.startCredits = lobbyStartCredits;
-    s.maxUnits = lobbyMaxUnits;
-    s.difficulty = lobbyDifficulty;
-    s.lobbyGameType = lobbyGameType;
-    s.timeLimit = lobbyTimeLimit;
-    s.level = levelFile ? levelFile : "";
-    state.kept.frames.clear();
+    // A game that ran no frame (a load that failed) is not the one kept.
+    if (state.started && !state.kept.frames.empty()) {
+        state.ended = true;
+        MultOrder::watchCarriedOut(nullptr);
+        return;
+    }
+    state.kept = gameRecording::Recording();
+    // The process-wide generator is drawn from by the menus as much as they ran: the level
+    // starts it from a seed of its own, drawn from it, which a replay gives it again.
+    const uint32_t seed = isReplaying() ? state.replayed.setUp.engineSeed
+                                        : (uint32_t(oxRand()) << 15 | uint32_t(oxRand()));
+    oxSRand(seed);
+    state.kept.setUp.engineSeed = seed;
+    state.kept.setUp.stepMs = uint16_t(tiCGameTime::kFixedFrame);
+    state.kept.setUp.level = levelFile ? levelFile : "";
     MultOrder::watchCarriedOut(keepCarriedOut);
 }
 
+bool addReplayedPlayers(int32_t credits) {
+    if (!replaysNetworkGame() || state.replayStarted)
+        return false;
+    const std::vector<gameRecording::Player>& players = state.replayed.setUp.players;
+    for (const gameRecording::Player& p : players)
+        if (player* added = cJxGamePlayers::addPlayer(p.kind, 0, p.colour))
+            added->setCredits(credits);
+    // The network game's list of players, this machine's alone: its humans are the recorded
+    // ones (the routes' agreement counts them).
+    netCSystem& net = networkSystem();
+    net.createSP(int(players.size()));
+    for (size_t i = 0; i < players.size(); ++i)
+        if (netCPlayer* p = net.getPlayer(int(i))) {
+            p->setHuman(players[i].kind == 1);
+            p->setName(players[i].name.c_str());
+        }
+    cJxGamePlayers::setLocalPlayer(state.replayed.setUp.localPlayer);
+    aiEnabled = true;
+    return true;
+}
+
 void afterLevelStart() {
-    if (isReplaying()) {
-        gameRandom.setSeed(state.replayed.setUp.gameSeed);
-        effectRandom.setSeed(state.replayed.setUp.effectSeed);
-        // The first running frame is carried out before the frames are shown to the program.
-        if (!queueUpTo(kQueueAhead))
-            state.failed = true;
-    }
-    if (isRecording()) {
-        state.kept.setUp.gameSeed = gameRandom.getSeed();
-        state.kept.setUp.effectSeed = effectRandom.getSeed();
+    if (isReplaying() && !state.replayStarted &&
+        state.replayed.setUp.origin == gameRecording::Origin::Level)
+        startReplayedGame();
+    if (isRecording() && !state.ended) {
+        noteGame();
         state.started = true;
     }
 }
 
+void afterLoad(const char* saveName) {
+    if (isReplaying() && !state.replayStarted &&
+        state.replayed.setUp.origin == gameRecording::Origin::Save)
+        startReplayedGame();
+    if (!isRecording() || state.ended || !state.kept.frames.empty())
+        return;
+    noteGame();
+    gameRecording::SetUp& s = state.kept.setUp;
+    s.origin = gameRecording::Origin::Save;
+    s.saveName = saveName ? saveName : "";
+    std::string native, error;
+    const std::string path = saveGamePath(saveName, kSaveGameExtension);
+    if (path.empty() || !sys::mapPath(path.c_str(), sys::PathUse::Read, native) ||
+        !gameRecording::fileDigest(native, s.saveDigest, error)) {
+        say("the recording cannot keep the save " + s.saveName + "'s digest: " + error);
+        state.started = false;
+        return;
+    }
+    state.started = true;
+}
+
 Verdict runningFrame(int32_t frame, uint32_t checksum) {
-    if (isRecording()) {
+    if (isRecording() && state.started && !state.ended) {
         gameRecording::Frame& f = recordedFrame(frame);
         if (f.frame == frame) {
             f.hasChecksum = true;
@@ -314,3 +513,7 @@ bool finish() {
 }
 
 } // namespace recordedGame
+
+bool playsAsNetworkGame() {
+    return isNetworkGame() || recordedGame::replaysNetworkGame();
+}

@@ -16,6 +16,7 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/recordedgame.h"
 #include "syscriticalsection.h"
 #include "sysdebug.h"
 #include "systhread.h"
@@ -313,7 +314,7 @@ void apath::finish(bool found) {
     lockRequests();
     frameFinished = uint32_t(gameClock.getFrameCount());
     status.store(uint8_t((found ? 0 : 0x82) | kDone), std::memory_order_release);
-    if (synchronised && isNetworkGame())
+    if (synchronised && playsAsNetworkGame())
         theJx.orders.sendPathFound(makeReport());
     unlockRequests();
 }
@@ -379,7 +380,7 @@ bool apath::isReady() {
         return false;
     if (nodePending)
         buildNodeFromRoute();
-    if (!isNetworkGame())
+    if (!playsAsNetworkGame())
         return true;
     if (!synchronised || isAbandoned() || (status & kNoRouteNeeded) || agreement == 2)
         return true;
@@ -439,7 +440,7 @@ uint32_t apath::getRouteCrc() const {
 bool apath::mustPark() {
     if (!isDone())
         return true;
-    return isNetworkGame() && synchronised && !isAbandoned() && !(status & kNoRouteNeeded) &&
+    return playsAsNetworkGame() && synchronised && !isAbandoned() && !(status & kNoRouteNeeded) &&
            agreement != 2 && !checkAgreement();
 }
 

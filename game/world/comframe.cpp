@@ -15,6 +15,7 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/recordedgame.h"
 #include "world/cloak.h"
 #include "world/comandob.h"
 #include "world/combat.h"
@@ -109,7 +110,7 @@ void commandObj::preUpdate() {
 
     const int local = player::localPlayerIndex;
     const bool localValid = local >= 0 && local < kSlots;
-    if (isNetworkGame()) {
+    if (playsAsNetworkGame()) {
         // Every machine sees everything: the fog would differ between them.
         const int players = std::min(networkSystem().getNumPlayers(), kSlots - 1);
         for (int slot = 1; slot <= players; ++slot)

@@ -6,12 +6,17 @@
 # recorded in its turn, give the recording it replayed. The same
 # recording with the checksum of frame ALTER changed must fail at that frame; a file that is no
 # recording (STEPS), one cut short and a wrong command line are refused before a game starts.
+# A skirmish started through the menus by input steps (MENU_STEPS) and recorded for MENU_FRAMES
+# frames keeps its four players and the world checksum of every frame it ran.
 # JX_UPDATE_CHECKSUMS=1 writes RECORDING anew from the run (say in the commit why the game
 # changed).
 # -D JX=<program> -D WORK=<folder> -D STEPS=<a text file> -D RECORDING=<committed recording>
-# [-D FRAMES=<n>] [-D ALTER=<frame>]
+# -D MENU_STEPS=<input steps> [-D FRAMES=<n>] [-D ALTER=<frame>] [-D MENU_FRAMES=<n>]
 if(NOT FRAMES)
   set(FRAMES 100)
+endif()
+if(NOT MENU_FRAMES)
+  set(MENU_FRAMES 30)
 endif()
 if(NOT ALTER)
   set(ALTER 50)
@@ -20,7 +25,8 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
 # The bytes of a recording: the offset of each frame's world checksum by frame number
-# (offset_<frame>) and the number of orders it holds (recording_orders).
+# (offset_<frame>) and its value (checksum_<frame>), the number of orders it holds (recording_orders), its players
+# (recording_players) and how its game started (recording_origin: 0 a level, 1 a save).
 function(walk_recording path)
   file(READ ${path} hex HEX)
   string(LENGTH "${hex}" length)
@@ -36,9 +42,31 @@ function(walk_recording path)
     endforeach()
     math(EXPR ${out} "0x${${out}}")
   endmacro()
-  # The set-up: 55 bytes, then the level's name.
+  # The set-up: 55 bytes, then the level's name; origin, network, player count, local player,
+  # the players (slot, kind, colour, then the team's name and the player's, each after its
+  # length), a save's name and digest, and a seed.
   number(53 2 name)
   math(EXPR at "55 + ${name}")
+  number(${at} 1 origin)
+  math(EXPR field "${at} + 7")
+  number(${field} 1 players)
+  set(recording_origin ${origin} PARENT_SCOPE)
+  set(recording_players ${players} PARENT_SCOPE)
+  math(EXPR at "${at} + 8")
+  while(players GREATER 0)
+    math(EXPR field "${at} + 3")
+    number(${field} 1 team)
+    math(EXPR field "${field} + 1 + ${team}")
+    number(${field} 1 bytes)
+    math(EXPR at "${field} + 1 + ${bytes}")
+    math(EXPR players "${players} - 1")
+  endwhile()
+  if(origin EQUAL 1)
+    number(${at} 1 bytes)
+    math(EXPR at "${at} + 1 + ${bytes} + 8")
+  endif()
+  # The process-wide generator's seed.
+  math(EXPR at "${at} + 4")
   set(orders 0)
   while(at LESS size)
     number(${at} 1 tag)
@@ -49,6 +77,8 @@ function(walk_recording path)
     number(${field} 4 frame)
     math(EXPR field "${at} + 6")
     set(offset_${frame} ${field} PARENT_SCOPE)
+    number(${field} 4 sum)
+    set(checksum_${frame} ${sum} PARENT_SCOPE)
     math(EXPR field "${at} + 10")
     number(${field} 2 count)
     math(EXPR at "${at} + 12")
@@ -84,6 +114,7 @@ set(altered ${WORK}/altered.jxr)
 set(cut ${WORK}/cut.jxr)
 file(COPY_FILE ${RECORDING} ${altered})
 walk_recording(${RECORDING})
+set(skirmish_orders ${recording_orders})
 if(NOT DEFINED offset_${ALTER})
   message(FATAL_ERROR "${RECORDING} holds no frame ${ALTER}")
 endif()
@@ -102,19 +133,25 @@ expect_refusal("with a file that is no recording" 2 "not a recorded game" ${JX} 
 expect_refusal("with a recording cut short" 2 "cut short" ${JX} --headless --replay ${cut})
 expect_refusal("with a replay and a level" 2 "--replay starts the recorded game" ${JX}
   --headless --replay ${RECORDING} --level User/demo02.qlv)
-expect_refusal("recording a game it does not start" 2 "--record keeps a game started by --level"
-  ${JX} --headless --record ${WORK}/none.jxr)
+expect_refusal("recording a game --reload replaces" 2 "--record keeps one game" ${JX}
+  --headless --level User/demo02.qlv --save-at 5 again --reload --record ${WORK}/none.jxr)
 
 set(replayed ${WORK}/replayed.jxr)
 set(ARGS_replay --headless --checksums --replay ${RECORDING} --record ${replayed})
 set(ARGS_altered --headless --replay ${altered})
+set(menus ${WORK}/menus.jxr)
+set(ARGS_menus --headless --input ${MENU_STEPS} --frames ${MENU_FRAMES} --checksums
+  --record ${menus})
 if(update STREQUAL "1")
-  run_together(replay altered)
+  run_together(replay altered menus)
 else()
-  run_together(record replay altered)
+  run_together(record replay altered menus)
   if(NOT rc_record EQUAL 0)
     message(FATAL_ERROR "jx --record failed (${rc_record}):\n${err_record}")
   endif()
+endif()
+if(NOT rc_menus EQUAL 0)
+  message(FATAL_ERROR "jx --input --record failed (${rc_menus}):\n${err_menus}")
 endif()
 
 function(expect_committed file why)
@@ -130,7 +167,7 @@ expect_committed(${recorded}
 # The replay, recorded in its turn, carried out the recorded orders at their frames and no
 # other: none of the players' own went through.
 expect_committed(${replayed} "the replay carried out other orders than the ones it replayed")
-if(NOT recording_orders GREATER 0)
+if(NOT skirmish_orders GREATER 0)
   message(FATAL_ERROR "the skirmish's recording holds no order")
 endif()
 
@@ -156,6 +193,33 @@ if(NOT rc_altered EQUAL 1 OR NOT err_altered MATCHES
     "${rc_altered}:\n${err_altered}")
 endif()
 
-message(STATUS "jx: the skirmish recorded for ${FRAMES} frames (${recording_orders} orders) is "
+# The game started through the menus: its recording keeps a level's start, the four players and
+# the world checksum of every frame the game printed.
+foreach(frame RANGE ${FRAMES})
+  unset(checksum_${frame})
+endforeach()
+walk_recording(${menus})
+if(NOT recording_origin EQUAL 0 OR NOT recording_players EQUAL 4)
+  message(FATAL_ERROR "the recording of the game started through the menus holds origin "
+    "${recording_origin} and ${recording_players} players, not a level's and four")
+endif()
+string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_menus "${out_menus}")
+list(LENGTH lines_menus menu_lines)
+if(menu_lines LESS ${MENU_FRAMES})
+  message(FATAL_ERROR "the game started through the menus printed ${menu_lines} checksums")
+endif()
+foreach(line ${lines_menus})
+  string(REGEX REPLACE "frame ([0-9]+) world checksum ([0-9a-f]+)" "\\1;\\2" pair "${line}")
+  list(GET pair 0 frame)
+  list(GET pair 1 sum)
+  math(EXPR sum "0x${sum}")
+  if(NOT DEFINED checksum_${frame} OR NOT checksum_${frame} EQUAL sum)
+    message(FATAL_ERROR "the recording of the game started through the menus does not keep "
+      "${line} (it holds '${checksum_${frame}}')")
+  endif()
+endforeach()
+
+message(STATUS "jx: the skirmish recorded for ${FRAMES} frames (${skirmish_orders} orders) is "
   "the committed recording, replays with its checksums, and a replay fails at frame ${ALTER} "
-  "when that frame's checksum was altered")
+  "when that frame's checksum was altered; the skirmish started through the menus is recorded "
+  "with its players and checksums")
