@@ -461,6 +461,32 @@ TEST_F(levelScene, TheTrackingCamStartsTheMovieOnce) {
     EXPECT_EQ(oxCMovie::getCallback(), &onMovieEvent);
 }
 
+// The campaign's own intro, as staged: Recovery's movie is read beside its level, its one cue finds
+// the spoken line the sound generator made, timed to end within the movie's second, and the cue
+// starts that line.
+TEST_F(levelScene, RecoverysIntroFindsItsSpokenLineAndItsCueStartsIt) {
+    ASSERT_TRUE(theSoundSystem.init(nullptr));
+    const std::string stage = JX_STAGE_DIR;
+    oxCFile::addPath((stage + "/WorldData/demo/Campain").c_str());
+    oxCFile::addPath((stage + "/sfx").c_str());
+    write("demo02.qlv.map", "scene ( )\n");
+    ASSERT_TRUE(engine->loadLevelScene("demo02.qlv.map", false));
+    ASSERT_NE(engine->movie, nullptr);
+    EXPECT_TRUE(trackingCamPresent);
+    ASSERT_EQ(engine->movie->getSoundtrackSize(), 1);
+    const oxCMovieSound* cue = engine->movie->getSound(0);
+    EXPECT_STRCASEEQ(cue->name.c_str(), "recoveryintro.wav");
+    EXPECT_GT(cue->length, 0.0f);
+    EXPECT_LE(cue->start + cue->length, 1.0f);
+    MovieSound* line = engine->findMovieSound(cue->name.c_str());
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->sample, nullptr);
+    EXPECT_TRUE(line->sample->isFinished());
+    onMovieEvent(OX_MOVIE_EVENT_SOUND, cue->name.c_str(), 0);
+    EXPECT_FALSE(line->sample->isFinished());
+    line->sample->stop();
+}
+
 TEST_F(levelScene, TheFrameHookShowsTheWaterLayerAndReleasesFinishedSoundsInPlayOnly) {
     write("level07.qlv.map", kLevelWithMap);
     ASSERT_TRUE(engine->loadLevelScene("level07.qlv.map", true));
