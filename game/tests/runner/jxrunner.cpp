@@ -204,8 +204,9 @@ constexpr const char* kUsage =
     "--skirmish plays the skirmish scene in its place: the computer players left to their\n"
     "skirmish managers, which start their territory managers; every frame notes what their AI\n"
     "is at as it changes and the order messages it sent (--disturb as for --ai); --computers N\n"
-    "plays it with N computer players (2 or 3; 3 unless asked for), each number against its own\n"
-    "recorded regression (golden/skirmish2_... and skirmish_...).\n"
+    "plays it with N computer players (2, 3 or 4; 3 unless asked for; with 4 the local player's\n"
+    "slot is a computer player's too), each number against its own recorded regression\n"
+    "(golden/skirmish2_..., skirmish_... and skirmish4_...).\n"
     "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
     "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
     "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
@@ -2436,7 +2437,7 @@ int main(int argc, char** argv) {
             skirmishScene::requestDisturbance();
         } else if (std::strcmp(argv[i], "--computers") == 0 && i + 1 < argc) {
             if (!skirmishScene::chooseComputers(argv[++i])) {
-                std::fprintf(stderr, "jxrunner: --computers needs 2 or 3\n");
+                std::fprintf(stderr, "jxrunner: --computers needs 2, 3 or 4\n");
                 return 2;
             }
             computersChosen = true;

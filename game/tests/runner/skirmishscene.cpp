@@ -61,9 +61,14 @@ struct Scene {
     // The frame's record line of every running frame: its AI messages and new orders.
     std::vector<std::string> record;
     std::string fault;
+    // The first player of the game beyond the level's starts, 0 when none.
+    int32_t beyondStarts = 0;
 };
 
 Scene scene;
+
+// The players the skirmish level has starts for.
+constexpr int32_t kLevelPlayers = 4;
 
 void watchSent(const uint8_t* bytes, int length) {
     if (length > 0)
@@ -234,21 +239,23 @@ void requestDisturbance() {
 bool chooseComputers(const char* text) {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < 2 || n > 3)
+    if (end == text || *end != '\0' || n < 2 || n > kLevelPlayers)
         return false;
     scene.computers = int32_t(n);
     return true;
 }
 
 void slotKinds(int32_t (&kinds)[kSkirmishSlots]) {
-    // The local player's slot first, then as many computer players as chosen.
-    kinds[0] = 1;
-    for (int32_t slot = 1; slot < kSkirmishSlots; ++slot)
-        kinds[slot] = slot <= scene.computers ? 2 : 0;
+    // The local player's slot first, then as many computer players as chosen; with four, the
+    // level's every slot is a computer player's and the game has no local player (a human slot
+    // besides them would be a fifth player, for whom the level has no start).
+    const int32_t humans = scene.computers < kLevelPlayers ? 1 : 0;
+    for (int32_t slot = 0; slot < kSkirmishSlots; ++slot)
+        kinds[slot] = slot < humans ? 1 : slot < humans + scene.computers ? 2 : 0;
 }
 
 const char* recordName() {
-    return scene.computers == 2 ? "skirmish2" : "skirmish";
+    return scene.computers == 2 ? "skirmish2" : scene.computers == 4 ? "skirmish4" : "skirmish";
 }
 
 void play() {
@@ -266,6 +273,10 @@ void play() {
     if (!scene.started) {
         scene.started = true;
         MultOrder::watchSent(watchSent);
+        for (int32_t i = 0; i < cJxGamePlayers::kSlots && !scene.beyondStarts; ++i)
+            if (const player* p = cJxGamePlayers::getPlayer(i);
+                p && p->getPlayerNumber() > kLevelPlayers)
+                scene.beyondStarts = p->getPlayerNumber();
     }
     for (player* p : sceneKit::computerPlayers()) {
         Seen& seen = scene.players[p->getPlayerNumber()];
@@ -281,6 +292,11 @@ void play() {
 void end() {
     MultOrder::watchSent(nullptr);
     sceneKit::note("AI messages " + std::to_string(scene.messages));
+    if (scene.beyondStarts) {
+        scene.fault = "the game had a player " + std::to_string(scene.beyondStarts) +
+                      ", for whom the level has no start";
+        return;
+    }
     if (scene.players.size() != size_t(scene.computers)) {
         scene.fault = "the level had " + std::to_string(scene.players.size()) +
                       " computer players, not " + std::to_string(scene.computers);

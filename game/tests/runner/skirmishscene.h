@@ -1,6 +1,7 @@
 // The runner's skirmish scene (--skirmish): the skirmish level alone, the local player idle, its
-// three computer players (two with --computers 2) run by nothing but the skirmish managers the
-// game start gave them; the units they make are the game's own. Every frame notes the computer
+// three computer players (two or four with --computers; with four the local player's slot is a
+// computer player's too and the game has no local player) run by nothing but the skirmish managers
+// the game start gave them; the units they make are the game's own. Every frame notes the computer
 // players' AI as it changes (phase and waves, the territory managers with their periods, the
 // battalions by job, the territories held, the factories standing) and, for every frame, the
 // order messages the AI sent (a CRC-32 of their bytes) and the orders new in the computer
@@ -10,10 +11,11 @@
 // frame. A run fails when a computer player never reached the build-up phase, formed no recon
 // battalion, started no territory-taking manager, no defence spawner or no defence manager, asked
 // for no flag capture, or when a territory manager never ran on the period its skirmish manager
-// suggested, and when the frames' messages and orders differ from the recorded regression
-// golden/skirmish_ai.txt (JX_UPDATE_CHECKSUMS=1 writes it anew; the runner compares the world
-// checksums with golden/skirmish_checksums.txt); a game of two computer players has its own,
-// skirmish2_....
+// suggested, when the game holds another number of computer players than asked for or a player
+// the level has no start for, and when the frames' messages and orders differ from the recorded
+// regression golden/skirmish_ai.txt (JX_UPDATE_CHECKSUMS=1 writes it anew; the runner compares the
+// world checksums with golden/skirmish_checksums.txt); games of two and of four computer players
+// have their own, skirmish2_... and skirmish4_....
 #pragma once
 
 #include "gui/lobbysettings.h"
@@ -37,12 +39,13 @@ constexpr int32_t kTechLevel = 3;
 extern sceneKit::Start start;
 void requestDisturbance();
 
-// The computer players of --computers N: false unless N is 2 or 3.
+// The computer players of --computers N: false unless N is 2, 3 or 4.
 bool chooseComputers(const char* text);
 // The skirmish slots' kinds (1 a human player, 2 a computer player, 0 an empty slot) for the
-// computer players chosen: {1, 2, 2, 2} and the rest empty unless asked for otherwise.
+// computer players chosen: {1, 2, 2, 2} and the rest empty unless asked for otherwise; four are
+// {2, 2, 2, 2}, no human slot.
 void slotKinds(int32_t (&kinds)[kSkirmishSlots]);
-// The name of the scene's recorded regression: "skirmish" or "skirmish2".
+// The name of the scene's recorded regression: "skirmish", "skirmish2" or "skirmish4".
 const char* recordName();
 
 // One pass of the running level: the notes run once per frame.
