@@ -8,6 +8,7 @@
 #include "ai/battalion.h"
 #include "ai/resourcetables.h"
 #include "catalogue/objinfo.h"
+#include "catalogue/options.h"
 #include "neterror.h"
 #include "oxbox.h"
 #include "players/gameplayers.h"
@@ -38,6 +39,15 @@
 #include <vector>
 
 namespace aitest {
+
+// The shipped tuning script read and applied, as the game plays on it (the caller deletes
+// theTuning); false when the script was not read.
+inline bool loadShippedTuning() {
+    oxCFile::addPath("..\\Symbols");
+    theTuning = new options();
+    theTuning->loadAndApply();
+    return theTuning->lastLoadReadScript();
+}
 
 constexpr int kSide = 64;
 constexpr int kRobot = 1;

@@ -51,10 +51,7 @@ class process : public aitest::worldOn<oxtest::GameRootTest> {
   protected:
     void SetUp() override {
         worldOn::SetUp();
-        oxCFile::addPath("..\\Symbols");
-        theTuning = new options();
-        theTuning->loadAndApply();
-        ASSERT_TRUE(theTuning->lastLoadReadScript());
+        ASSERT_TRUE(aitest::loadShippedTuning());
         buildEffectivenessMatrix();
         ground = std::make_unique<jxtest::landMap>(aitest::kSide);
         std::memset(attributeMap::zoneGrid, 0, sizeof attributeMap::zoneGrid);

@@ -489,10 +489,7 @@ class shippedMatrix : public oxtest::GameRootTest {
   protected:
     void SetUp() override {
         GameRootTest::SetUp();
-        oxCFile::addPath("..\\Symbols");
-        theTuning = new options();
-        theTuning->loadAndApply();
-        ASSERT_TRUE(theTuning->lastLoadReadScript());
+        ASSERT_TRUE(aitest::loadShippedTuning());
     }
     void TearDown() override {
         delete theTuning;

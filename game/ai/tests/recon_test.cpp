@@ -52,10 +52,7 @@ class recon : public aitest::worldOn<oxtest::GameRootTest> {
   protected:
     void SetUp() override {
         worldOn::SetUp();
-        oxCFile::addPath("..\\Symbols");
-        theTuning = new options();
-        theTuning->loadAndApply();
-        ASSERT_TRUE(theTuning->lastLoadReadScript());
+        ASSERT_TRUE(aitest::loadShippedTuning());
         ground = std::make_unique<jxtest::landMap>(aitest::kSide);
         // One region everywhere.
         for (int x = 0; x < aitest::kSide; ++x)

@@ -74,10 +74,7 @@ class transport : public aitest::worldOn<oxtest::GameRootTest> {
   protected:
     void SetUp() override {
         worldOn::SetUp();
-        oxCFile::addPath("..\\Symbols");
-        theTuning = new options();
-        theTuning->loadAndApply();
-        ASSERT_TRUE(theTuning->lastLoadReadScript());
+        ASSERT_TRUE(aitest::loadShippedTuning());
         ground = std::make_unique<jxtest::landMap>(aitest::kSide);
         for (int x = 0; x < aitest::kSide; ++x)
             for (int z = 0; z < aitest::kSide; ++z)

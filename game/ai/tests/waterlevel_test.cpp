@@ -74,10 +74,7 @@ class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
   protected:
     void SetUp() override {
         worldOn::SetUp();
-        oxCFile::addPath("..\\Symbols");
-        theTuning = new options();
-        theTuning->loadAndApply();
-        ASSERT_TRUE(theTuning->lastLoadReadScript());
+        ASSERT_TRUE(aitest::loadShippedTuning());
         buildEffectivenessMatrix();
         savedGameType = gameType;
         savedDifficulty = campaignDifficulty;
