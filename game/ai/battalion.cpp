@@ -709,16 +709,14 @@ void battalion::serialize(poCArchive& archive, bool loading) {
 
 void battalion::readTargets(poCArchive& archive, int32_t territoryNumber, int32_t zoneNumber,
                             int32_t pathNumber) {
-    const int32_t territoryCount = numTerritories + numJoinedTerritories;
     const int32_t zoneCount = theZoneList ? theZoneList->getZoneCount() : 0;
     const auto pathCount = int32_t(::patrolPath::allPaths.size());
-    if (territoryNumber < -1 || territoryNumber >= territoryCount || zoneNumber < -1 ||
+    if (!territory::readNumber(archive, territoryNumber, targetTerritory) || zoneNumber < -1 ||
         zoneNumber >= zoneCount || pathNumber < -1 || pathNumber >= pathCount) {
         archive.fail("battalion: territory %d, zone %d or patrol path %d is none of the level's",
                      int(territoryNumber), int(zoneNumber), int(pathNumber));
         return;
     }
-    targetTerritory = territoryNumber >= 0 ? territories[territoryNumber] : nullptr;
     targetZone = zoneNumber >= 0 ? theZoneList->getZone(zoneNumber) : nullptr;
     patrolPath = pathNumber >= 0 ? ::patrolPath::allPaths[size_t(pathNumber)] : nullptr;
 }

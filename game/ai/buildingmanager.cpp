@@ -309,13 +309,11 @@ void aiBuildingManager::serialize(poCArchive& archive, bool loading) {
         archive.fail("aiBuildingManager: type id %d", int(typeId));
         return;
     }
-    const int32_t territoryCount = numTerritories + numJoinedTerritories;
-    if (territoryNumber < -1 || territoryNumber >= territoryCount) {
+    if (!territory::readNumber(archive, territoryNumber, where)) {
         archive.fail("aiBuildingManager: territory %d is none of the level's",
                      int(territoryNumber));
         return;
     }
-    where = territoryNumber >= 0 ? territories[territoryNumber] : nullptr;
     if (placeCount < 0 || placeCount > kPlaces) {
         archive.fail("aiBuildingManager: %d places", int(placeCount));
         return;

@@ -890,12 +890,8 @@ void aiTerritoryDefenceManager::serialize(poCArchive& archive, bool loading) {
             return;
         }
         // Joined territories follow the level's own in the table.
-        if (territoryNumber < -1 || territoryNumber >= numTerritories + numJoinedTerritories ||
-            (territoryNumber >= 0 && !territories[territoryNumber])) {
+        if (!territory::readNumber(archive, territoryNumber, where))
             archive.fail("aiTerritoryDefenceManager: territory %d is none of the level's",
                          int(territoryNumber));
-            return;
-        }
-        where = territoryNumber >= 0 ? territories[territoryNumber] : nullptr;
     }
 }

@@ -171,15 +171,6 @@ bool servesNearerCapture(commandObj* robot, const objpos& target) {
     return at.distanceSquaredXZ(theirs->position) < at.distanceSquaredXZ(target);
 }
 
-// The territory of a number in the level's tables; false for a number the level has not.
-bool territoryOfNumber(int32_t number, territory*& out) {
-    const int32_t count = numTerritories + numJoinedTerritories;
-    if (number < -1 || number >= count || number >= MAX_TERRITORIES)
-        return false;
-    out = number >= 0 ? territories[number] : nullptr;
-    return true;
-}
-
 } // namespace
 
 // ---- aiRequestPacket --------------------------------------------------------------------------
@@ -198,7 +189,7 @@ void aiRequestPacket::serialize(poCArchive& archive, bool loading) {
         return;
     if (kind < aiRequestManager::RP_CONSTRUCT || kind > aiRequestManager::RP_DEFEND ||
         context < AP_CTYPE_NULL || context >= AP_CTYPE_MAX || objectType < 0 ||
-        objectType >= kObjectTypes || !territoryOfNumber(number, where))
+        objectType >= kObjectTypes || !territory::readNumber(archive, number, where))
         archive.fail("aiRequestPacket: kind %d, context %d, type %d or territory %d is none",
                      int(kind), int(context), int(objectType), int(number));
 }
@@ -924,7 +915,7 @@ void aiRequestManager::serialize(poCArchive& archive, bool loading) {
     if (!loading || archive.isFailed())
         return;
     owner = self;
-    if (running || !territoryOfNumber(home, homeTerritory)) {
+    if (running || !territory::readNumber(archive, home, homeTerritory)) {
         archive.fail("aiRequestManager: a request under way, or home territory %d is none",
                      int(home));
         return;

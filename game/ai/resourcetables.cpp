@@ -57,6 +57,15 @@ terrFlag* ownFlagOf(int32_t index) {
     return t ? t->homeFlag : nullptr;
 }
 
+// Each row takes the own flag of its territory in the level's table; in a saved game's read,
+// once that table is filled.
+template <class Row> void takeOwnFlags(std::vector<Row>& rows) {
+    territory::whenTableRead([&rows] {
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i].flag = ownFlagOf(int32_t(i));
+    });
+}
+
 // The index of the best open entry: the larger key wins, then the larger priority, then the
 // lower index; -1 when none takes part.
 template <typename Entry, size_t N, typename Takes, typename Key>
@@ -96,15 +105,10 @@ bool readCount(poCArchive& archive, int32_t count, uint64_t bytesEach, const cha
 
 // A territory kept by its number in the level's table (-1 none).
 bool readTerritory(poCArchive& archive, int32_t number, territory*& out) {
-    out = nullptr;
-    if (number == -1)
+    if (territory::readNumber(archive, number, out))
         return true;
-    if (number < 0 || number >= levelTerritoryCount() || !territories[number]) {
-        archive.fail("resource tables: territory %d is none of the level's", int(number));
-        return false;
-    }
-    out = territories[number];
-    return true;
+    archive.fail("resource tables: territory %d is none of the level's", int(number));
+    return false;
 }
 
 } // namespace
@@ -1023,8 +1027,7 @@ upgradeResourceTable::upgradeResourceTable(mainResourceTable* owner)
     : resourceTable(kUpgrades, owner) {
     const int32_t count = levelTerritoryCount();
     territories.resize(size_t(count));
-    for (int32_t i = 0; i < count; ++i)
-        territories[size_t(i)].flag = ownFlagOf(i);
+    takeOwnFlags(territories);
 }
 
 upgradeResourceTable::entry* upgradeResourceTable::find(int32_t type) {
@@ -1232,8 +1235,7 @@ void upgradeResourceTable::serialize(poCArchive& archive, bool loading) {
     }
     if (loading) {
         territories.assign(size_t(territoryCount), territoryRecord());
-        for (int32_t i = 0; i < territoryCount; ++i)
-            territories[size_t(i)].flag = ownFlagOf(i);
+        takeOwnFlags(territories);
     }
     for (territoryRecord& record : territories) {
         archive.serialize(record.requested, loading);
@@ -1258,8 +1260,7 @@ flagResourceTable::flagResourceTable() {
 flagResourceTable::flagResourceTable(mainResourceTable* owner) : resourceTable(kFlags, owner) {
     const int32_t count = levelTerritoryCount();
     records.resize(size_t(count));
-    for (int32_t i = 0; i < count; ++i)
-        records[size_t(i)].flag = ownFlagOf(i);
+    takeOwnFlags(records);
 }
 
 flagResourceTable::record* flagResourceTable::recordOf(terrFlag* flag) {
@@ -1381,8 +1382,7 @@ void flagResourceTable::serialize(poCArchive& archive, bool loading) {
     }
     if (loading) {
         records.assign(size_t(count), record());
-        for (int32_t i = 0; i < count; ++i)
-            records[size_t(i)].flag = ownFlagOf(i);
+        takeOwnFlags(records);
     }
     for (record& r : records) {
         archive.serialize(r.requested, loading);

@@ -30,6 +30,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "oxlockstep.h"
 
@@ -307,6 +310,52 @@ int territory::findAtXZ(float x, float z) {
         if (territories[i] && territories[i]->contains(x, z))
             return i;
     return -1;
+}
+
+namespace {
+// The saved territory table being read, and what was read inside it that waits for its entries.
+bool tableBeingRead = false;
+std::vector<std::function<void()>> waiting;
+
+// Ends a read of the saved table however it ends: a failed read runs nothing that waits, as the
+// objects it would set go with the failed load.
+struct tableRead {
+    tableRead() {
+        tableBeingRead = true;
+        waiting.clear();
+    }
+    ~tableRead() {
+        tableBeingRead = false;
+        waiting.clear();
+    }
+    tableRead(const tableRead&) = delete;
+    tableRead& operator=(const tableRead&) = delete;
+};
+} // namespace
+
+void territory::whenTableRead(std::function<void()> step) {
+    if (tableBeingRead)
+        waiting.push_back(std::move(step));
+    else
+        step();
+}
+
+bool territory::readNumber(poCArchive& archive, int32_t number, territory*& slot) {
+    slot = nullptr;
+    if (number < -1 || number >= usedEntries() || number >= MAX_TERRITORIES)
+        return false;
+    if (number == -1)
+        return true;
+    if (!tableBeingRead) {
+        slot = territories[number];
+        return slot != nullptr;
+    }
+    waiting.emplace_back([&archive, number, &slot] {
+        slot = territories[number];
+        if (!slot)
+            archive.fail("territory: entry %d is named but empty", int(number));
+    });
+    return true;
 }
 
 int territory::indexOf(const territory* t) {
@@ -732,11 +781,15 @@ void territory::serialize(poCArchive& archive, bool loading) {
             }
             // A saved game replaces the running one's territories. The counts hold while the
             // entries are read: what they name (flags, their owners and the owners' computer
-            // players) checks territory numbers against the level's count.
+            // players) checks territory numbers against the level's count, and takes their
+            // entries when the table is filled (readNumber).
             deleteAll(true);
             numTerritories = own;
             numJoinedTerritories = joined;
         }
+        std::optional<tableRead> reading;
+        if (loading)
+            reading.emplace();
         // Read into a table of its own: entries are claimed only when they fit the counts.
         territory* read[MAX_TERRITORIES] = {};
         for (int i = 0; i < MAX_TERRITORIES && !archive.isFailed(); ++i) {
@@ -768,6 +821,8 @@ void territory::serialize(poCArchive& archive, bool loading) {
             std::copy(read, read + MAX_TERRITORIES, territories);
             numTerritories = own;
             numJoinedTerritories = joined;
+            for (const auto& step : waiting)
+                step();
             restartTerritoryScan();
         } else {
             territoryScanIndex = 0;

@@ -11,11 +11,13 @@
 #include "oxbox.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class game_object;
 class oxCScript;
 class player;
+class poCArchive;
 class terrFlag;
 
 class territory : public poCPersistence {
@@ -52,6 +54,13 @@ class territory : public poCPersistence {
     static int findAt(const objpos& position);
     static int findAtXZ(float x, float z);
     static int indexOf(const territory* t);
+    // A saved game's territory table files its entries only when all are read, and the owners
+    // named by their flags (so their computer players) are read inside it: `step` runs once the
+    // table is filled when it is being read, else at once.
+    static void whenTableRead(std::function<void()> step);
+    // The territory of a number kept in a saved game (-1 none) into `slot`, when the table is
+    // read. False for a number outside the counts or an empty entry (read later: the load fails).
+    static bool readNumber(poCArchive& archive, int32_t number, territory*& slot);
     static int findByName(const char* text);
     static bool isPositionOwnedBy(const objpos& position, const player* p);
     void setCorners(const objpos& min, const objpos& max);

@@ -3,6 +3,12 @@
 // back into an emptied game and writes the same bytes again; every cut of it fails; a load of a
 // missing or damaged save leaves the front end with its reason; the development key's quick save
 // shows its text over the scene, then writes the save.
+#include "ai/aimanagers.h"
+#include "ai/battalion.h"
+#include "ai/buildingmanager.h"
+#include "ai/defencemanager.h"
+#include "ai/resourcemanager.h"
+#include "ai/resourcetables.h"
 #include "gui/lobbysettings.h"
 #include "ingame/minimap.h"
 #include "mission/countdowndisplay.h"
@@ -27,6 +33,7 @@
 #include "tests/support/playertable.h"
 #include "testutil.h"
 #include "world/objecthandler.h"
+#include "world/tflag.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +131,68 @@ TEST_F(savedGame, WhatIsReadIsTheGameThatWasWrittenAndWritesTheSameBytes) {
     EXPECT_EQ(theJx.panelState[1], 7);
     EXPECT_EQ(ceaseFire, 1);
     // A save right after loading is the same save.
+    EXPECT_EQ(write(), bytes);
+}
+
+// A territory's flag names its owner, so a computer player and its managers are read inside the
+// saved territory table, before its entries are filed: the managers still take the territories
+// they name, whichever side of the flag's entry, and its flag and upgrade tables the territories'
+// flags.
+TEST_F(savedGame, ComputerPlayersManagersReadInsideTheTerritoryTableKeepTheirTerritories) {
+    new territory(objpos(0, 0, 64), objpos(64, 0, 128), 2, objpos(32, 0, 96));
+    ASSERT_EQ(numTerritories, 3);
+    player* cpu = cJxGamePlayers::getPlayer(2);
+    ASSERT_TRUE(cpu->isComputer());
+    ASSERT_EQ(territories[2]->homeFlag->owner, cpu);
+    cpu->setNullBattalion(new nullBattalion(cpu));
+    cpu->setResourceManager(new aiResourceManager(cpu));
+    cpu->setBoltOns(new aiBoltOnManagerManager);
+    const struct {
+        int32_t type;
+        int entry;
+    } managers[] = {
+        {aiBoltOnManager::kTerritoryDefence, 0},
+        {aiBoltOnManager::kTerritoryDefence, 2},
+        {aiBoltOnManager::kBuilding, 1},
+        {aiBoltOnManager::kBuilding, 2},
+    };
+    for (const auto& m : managers) {
+        aiBoltOnManager* added = cpu->getBoltOns()->addBoltOn(m.type, 0, 0);
+        ASSERT_NE(added, nullptr);
+        if (auto* building = dynamic_cast<aiBuildingManager*>(added))
+            building->where = territories[m.entry];
+        else
+            added->setTerritory(territories[m.entry]);
+    }
+    const std::vector<unsigned char> bytes = write();
+    ASSERT_TRUE(read(bytes));
+    ASSERT_EQ(numTerritories, 3);
+    cpu = cJxGamePlayers::getPlayer(2);
+    ASSERT_EQ(territories[2]->homeFlag->owner, cpu);
+    ASSERT_NE(cpu->getBoltOns(), nullptr);
+    std::vector<std::pair<int32_t, int>> read;
+    for (aiBoltOnManager* m = cpu->getBoltOns()->first(); m; m = m->next) {
+        auto* building = dynamic_cast<aiBuildingManager*>(m);
+        const territory* where = building ? building->where : m->getTerritory();
+        ASSERT_NE(where, nullptr) << "type " << m->typeId;
+        read.emplace_back(m->typeId, territory::indexOf(where));
+    }
+    ASSERT_EQ(read.size(), std::size(managers));
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].first, managers[i].type) << i;
+        EXPECT_EQ(read[i].second, managers[i].entry) << i;
+    }
+    aiResourceManager* resources = cpu->getResourceManager();
+    ASSERT_NE(resources, nullptr);
+    auto* flags = dynamic_cast<flagResourceTable*>(resources->table(resourceTable::kFlags));
+    auto* upgrades =
+        dynamic_cast<upgradeResourceTable*>(resources->table(resourceTable::kUpgrades));
+    ASSERT_NE(flags, nullptr);
+    ASSERT_NE(upgrades, nullptr);
+    ASSERT_EQ(flags->getRecords().size(), 3u);
+    ASSERT_EQ(upgrades->getTerritories().size(), 3u);
+    EXPECT_EQ(flags->getRecords()[2].flag, territories[2]->homeFlag);
+    EXPECT_EQ(upgrades->getTerritories()[2].flag, territories[2]->homeFlag);
     EXPECT_EQ(write(), bytes);
 }
 
