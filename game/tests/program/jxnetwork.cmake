@@ -19,15 +19,7 @@ file(REMOVE_RECURSE ${WORK})
 set(RUN_TIMEOUT 600)
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
-# An enumeration port of this run's own: other network checks may run at the same time.
-execute_process(COMMAND ${FREEPORT} RESULT_VARIABLE rc OUTPUT_VARIABLE port
-  OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT rc EQUAL 0 OR NOT port MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "no free port for the session's enumeration (${rc}): ${port}")
-endif()
-set(net JX_NET_LISTEN=127.0.0.1 JX_NET_GAME_PORT=0 JX_NET_ENUM_PORT=${port}
-  JX_NET_BROADCAST=127.255.255.255 JX_NET_ENUM_MS=500 JX_NET_CONNECT_MS=5000
-  JX_NET_HEARTBEAT_MS=200 JX_NET_SILENCE_MS=30000)
+loopback_network(net)
 set(ENV_host ${net})
 set(ENV_join ${net})
 set(ARGS_host --headless --fixed-step --checksums --frames ${FRAMES} --input ${STEPS})

@@ -43,3 +43,17 @@ function(take_checksums name what)
   set(lines_${name} ${lines} PARENT_SCOPE)
   set(count_${name} ${count} PARENT_SCOPE)
 endfunction()
+
+# Sets var to the environment's NAME=VALUE words of a network game on the loopback with an
+# enumeration port of its own (FREEPORT's answer: other network checks may run at the same time):
+# the machines of one game take the same words.
+function(loopback_network var)
+  execute_process(COMMAND ${FREEPORT} RESULT_VARIABLE rc OUTPUT_VARIABLE port
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0 OR NOT port MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "no free port for the session's enumeration (${rc}): ${port}")
+  endif()
+  set(${var} JX_NET_LISTEN=127.0.0.1 JX_NET_GAME_PORT=0 JX_NET_ENUM_PORT=${port}
+    JX_NET_BROADCAST=127.255.255.255 JX_NET_ENUM_MS=500 JX_NET_CONNECT_MS=5000
+    JX_NET_HEARTBEAT_MS=200 JX_NET_SILENCE_MS=30000 PARENT_SCOPE)
+endfunction()
