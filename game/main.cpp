@@ -14,6 +14,7 @@
 #include "neterror.h"
 #include "oxanimator.h"
 #include "players/gameplayers.h"
+#include "players/player.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
@@ -22,6 +23,8 @@
 #include "shell/startup.h"
 #include "shell/syncwait.h"
 #include "winevent.h"
+#include "world/objindex.h"
+#include "world/sob.h"
 #include "world/waysmith.h"
 #include "world/worldsync.h"
 
@@ -44,7 +47,7 @@ constexpr const char* kUsage =
     "usage: jx [launch] [log] [--headless] [--level FILE [--humans N]] [--fixed-step]\n"
     "          [--frames N] [--checksums] [--sync-waits] [--mission-state]\n"
     "          [--save-at N NAME [--reload]] [--load NAME] [--input FILE] [--record FILE]\n"
-    "          [--replay FILE]\n"
+    "          [--replay FILE] [--desync-at N]\n"
     "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
     "  launch        a lobby program started the game: it joins the lobby's network game\n"
     "  log           writes the network log\n"
@@ -114,6 +117,10 @@ constexpr const char* kUsage =
     "                first that differs is printed and the program ends with code 1; when all\n"
     "                match it says so and ends with 0. A file that is not a whole recording\n"
     "                of this program's version is refused (code 2)\n"
+    "  --desync-at N a test option: after running frame N it moves this machine's first unit,\n"
+    "                here only, so that a network game's machines go out of step (the\n"
+    "                game's consistency check then ends the game on every machine with its\n"
+    "                results; the program prints \"frame N unit moved out of step\")\n"
     "  --help        shows this text\n"
     "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set, no SDL_VIDEODRIVER and no\n"
     "--headless) the game says so and does not start. Ctrl-C or SIGTERM close it as its\n"
@@ -131,6 +138,7 @@ struct Options {
     int64_t frames = 0;
     int64_t saveAt = 0;
     int64_t humans = 0;
+    int64_t desyncAt = 0;
     std::string level;
     std::string saveName;
     std::string loadName;
@@ -144,6 +152,7 @@ struct Run {
     Options options;
     bool levelStarted = false;
     bool saved = false;
+    bool desynced = false;
     bool leaving = false;
     bool closing = false;
     int32_t lastFrame = -1;
@@ -379,6 +388,21 @@ void printLoaded() {
     std::fflush(stdout);
 }
 
+// --desync-at: moves this machine's player's first unit (in the handles' order) by 8 along x and
+// z, on this machine alone; false when it has none.
+bool moveOneUnitOutOfStep() {
+    const player* local = getLocalPlayer();
+    int32_t cursor = 0;
+    while (commandObj* object = obj_index_list::iterator::next(cursor)) {
+        sob* unit = dynamic_cast<sob*>(object);
+        if (unit && local && unit->owner == local) {
+            unit->moveByXYZ(8.0f, 0.0f, 8.0f);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Runs at the start of every pass of the window's pump, on the main thread.
 void drive(void*) {
     if (closeAsked) {
@@ -501,6 +525,16 @@ void drive(void*) {
             printLoaded();
         }
     }
+    if (o.desyncAt > 0 && frame == o.desyncAt && !run.desynced) {
+        run.desynced = true;
+        if (!moveOneUnitOutOfStep()) {
+            std::fprintf(stderr, "jx: --desync-at: this machine's player has no unit to move\n");
+            run.result = 1;
+            return leaveThenClose();
+        }
+        std::printf("frame %d unit moved out of step\n", int(frame));
+        std::fflush(stdout);
+    }
     if (o.frames > 0 && frame >= o.frames)
         leaveThenClose();
 }
@@ -554,6 +588,11 @@ int parse(int argc, char** argv, Options& o) {
             if (!parseCount(argv[++i], o.humans) || o.humans > kDirectSkirmishPlayers) {
                 std::fprintf(stderr, "jx: --humans needs a number from 1 to %d, not %s\n",
                              int(kDirectSkirmishPlayers), argv[i]);
+                return 2;
+            }
+        } else if (a == "--desync-at" && hasValue) {
+            if (!parseCount(argv[++i], o.desyncAt)) {
+                std::fprintf(stderr, "jx: --desync-at needs a frame above 0, not %s\n", argv[i]);
                 return 2;
             }
         } else if (a == "--mission-state") {

@@ -1,8 +1,9 @@
 # Runs one game per name at the same time (the runs take most of the test's time), each in a user
 # folder of its own with the arguments in ARGS_<name> (and the environment's NAME=VALUE words in
 # ENV_<name>, when set); sets rc_, out_ and err_<name>. Each game
-# runs under sh, which writes its output and exit status to files. RUN_TIMEOUT, when set before
-# the include, gives the seconds all of them may take (400 otherwise).
+# runs under sh, which writes its output and exit status to files. A game with a text in
+# KILL_<name> is killed (SIGKILL, exit status 137) once its output holds that text. RUN_TIMEOUT,
+# when set before the include, gives the seconds all of them may take (400 otherwise).
 if(NOT DEFINED RUN_TIMEOUT)
   set(RUN_TIMEOUT 400)
 endif()
@@ -14,9 +15,27 @@ function(run_together)
     # A settings file, so that the game starts no set-up program.
     file(WRITE ${home}/bin/options.qed "options ( )\n")
     set(files "> '${WORK}/${name}.out' 2> '${WORK}/${name}.err'")
-    list(APPEND commands COMMAND sh -c
-      "\"$@\" ${files} && echo 0 > '${WORK}/${name}.rc' || echo $? > '${WORK}/${name}.rc'"
-      sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${ENV_${name}} ${JX} ${ARGS_${name}})
+    set(rcfile "'${WORK}/${name}.rc'")
+    if(DEFINED KILL_${name})
+      # env becomes the game, so the shell holds the game's own process number. (No ';' in the
+      # script: the list of commands would part there.)
+      list(APPEND commands COMMAND sh -c
+        "\"$@\" ${files} &
+        game=$!
+        until grep -qF '${KILL_${name}}' '${WORK}/${name}.out'
+        do
+          kill -0 $game 2> /dev/null || break
+          sleep 0.1
+        done
+        kill -KILL $game 2> /dev/null
+        wait $game
+        echo $? > ${rcfile}"
+        sh env JX_HOME=${home} ${ENV_${name}} ${JX} ${ARGS_${name}})
+    else()
+      list(APPEND commands COMMAND sh -c
+        "\"$@\" ${files} && echo 0 > ${rcfile} || echo $? > ${rcfile}"
+        sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${ENV_${name}} ${JX} ${ARGS_${name}})
+    endif()
   endforeach()
   execute_process(${commands} TIMEOUT ${RUN_TIMEOUT})
   foreach(name ${ARGN})

@@ -1,0 +1,156 @@
+# A network game of two game programs on the loopback, hosted and joined through the menus by the
+# steps of the two-machine network check up to the running game (STEPS and JOIN_STEPS, cut after
+# their wait for the running game), headless on the fixed step, with a fault:
+# - CASE outofstep: the joiner moves one of its units at frame DESYNC on its own machine
+#   (--desync-at). Both machines' checksums are the same up to that frame and part after it;
+#   the consistency check ends the game on both at the same frame, within 24 frames, with a
+#   result; both show the end statistics (screen 56) and go by AFTER_STEPS to the main menu (16)
+#   and quit with code 0.
+# - CASE killed: two games at once, the joiner killed in one and the host in the other once
+#   it has printed frame KILL_AT. Each survivor's lock-step wait ends: it plays on to FRAMES
+#   (the same checksums as the killed machine up to its death), leaves for the front end and
+#   quits with code 0.
+# -D JX=<program> -D CASE=outofstep|killed -D STEPS=<host's steps> -D JOIN_STEPS=<joiner's steps>
+# -D AFTER_STEPS=<steps after the game's end> -D FREEPORT=<program> -D WORK=<folder>
+if(NOT DESYNC)
+  # The worst place: just after the report of frame 0 (reports every 16 frames, each compared
+  # eight frames later).
+  set(DESYNC 1)
+endif()
+if(NOT KILL_AT)
+  set(KILL_AT 6)
+endif()
+if(NOT FRAMES)
+  set(FRAMES 20)
+endif()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(RUN_TIMEOUT 600)
+include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
+
+# Writes to out the steps of file up to its wait for the running game ("wait screen 0"), then,
+# when given, those of the file after, their frames shifted past that wait; sets last_frame to
+# the frame of that wait.
+function(steps_into_game file out)
+  file(STRINGS ${file} lines)
+  set(text "")
+  set(last "")
+  foreach(line IN LISTS lines)
+    string(APPEND text "${line}\n")
+    if(line MATCHES "^([0-9]+) wait screen 0 ")
+      set(last ${CMAKE_MATCH_1})
+      break()
+    endif()
+  endforeach()
+  if(last STREQUAL "")
+    message(FATAL_ERROR "${file} never waits for the running game (\"wait screen 0\")")
+  endif()
+  foreach(after ${ARGN})
+    file(STRINGS ${after} lines)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^([0-9]+)( .*)$")
+        math(EXPR frame "${CMAKE_MATCH_1} + ${last} + 10")
+        string(APPEND text "${frame}${CMAKE_MATCH_2}\n")
+      endif()
+    endforeach()
+  endforeach()
+  file(WRITE ${out} "${text}")
+endfunction()
+
+# Fails unless the frames' checksums of a and b agree for every frame both printed up to to
+# (inclusive): the last frame printed by both.
+function(same_checksums_up_to a b to)
+  foreach(i RANGE ${to})
+    string(REGEX MATCH "frame ${i} world checksum [0-9a-f]+" x "${out_${a}}")
+    string(REGEX MATCH "frame ${i} world checksum [0-9a-f]+" y "${out_${b}}")
+    if(x STREQUAL "" OR NOT x STREQUAL y)
+      message(FATAL_ERROR "frame ${i}: \"${x}\" (${a}) against \"${y}\" (${b}): compare "
+        "${WORK}/${a}.out and ${WORK}/${b}.out")
+    endif()
+  endforeach()
+endfunction()
+
+set(common --headless --fixed-step --checksums)
+if(CASE STREQUAL "outofstep")
+  include(${CMAKE_CURRENT_LIST_DIR}/refusal.cmake)
+  expect_refusal("--desync-at 0" 2 "--desync-at needs a frame above 0" ${JX} --desync-at 0)
+  steps_into_game(${STEPS} ${WORK}/host.steps ${AFTER_STEPS})
+  steps_into_game(${JOIN_STEPS} ${WORK}/join.steps ${AFTER_STEPS})
+  loopback_network(net)
+  set(ENV_host ${net})
+  set(ENV_join ${net})
+  # --frames only bounds a game that never ends.
+  math(EXPR bound "${DESYNC} + 60")
+  set(ARGS_host ${common} --frames ${bound} --input ${WORK}/host.steps)
+  set(ARGS_join ${common} --frames ${bound} --input ${WORK}/join.steps --desync-at ${DESYNC})
+  run_together(host join)
+  foreach(name host join)
+    take_checksums(${name} "jx (${name})")
+  endforeach()
+  if(NOT out_join MATCHES "frame ${DESYNC} unit moved out of step")
+    message(FATAL_ERROR "the joiner moved no unit at frame ${DESYNC}:\n${out_join}")
+  endif()
+  same_checksums_up_to(host join ${DESYNC})
+  math(EXPR after "${DESYNC} + 1")
+  string(REGEX MATCH "frame ${after} world checksum [0-9a-f]+" h "${out_host}")
+  string(REGEX MATCH "frame ${after} world checksum [0-9a-f]+" j "${out_join}")
+  if(h STREQUAL j)
+    message(FATAL_ERROR "the moved unit left the world checksum as it was: \"${h}\"")
+  endif()
+  # Each machine's result, at the same frame on both, within 24 frames of the move.
+  set(ends)
+  foreach(name host join)
+    if(NOT out_${name} MATCHES "frame ([0-9]+) the player (wins|loses)")
+      message(FATAL_ERROR "the ${name}'s game never ended:\n${out_${name}}")
+    endif()
+    set(end_${name} ${CMAKE_MATCH_1})
+    math(EXPR late "${end_${name}} - ${DESYNC}")
+    if(late LESS_EQUAL 0 OR late GREATER 24)
+      message(FATAL_ERROR "the ${name}'s game ended at frame ${end_${name}}, not within 24 "
+        "frames after the move at frame ${DESYNC}")
+    endif()
+    # After it the end statistics, then the main menu.
+    if(NOT out_${name} MATCHES "the player (wins|loses)\n(.*\n)?step [0-9]+ screen 56\n(.*\n)?step [0-9]+ screen 16\n")
+      message(FATAL_ERROR "the ${name} did not show the end statistics and then the main menu:\n"
+        "${out_${name}}")
+    endif()
+  endforeach()
+  if(NOT end_host EQUAL end_join)
+    message(FATAL_ERROR "the game ended at frame ${end_host} on the host and ${end_join} on the "
+      "joiner")
+  endif()
+  message(STATUS "jx: a unit moved on the joiner at frame ${DESYNC} ended the network game on "
+    "both machines at frame ${end_host}, with the end statistics; both quit from the main menu")
+elseif(CASE STREQUAL "killed")
+  foreach(game client host)
+    loopback_network(net)
+    set(ENV_${game}host ${net})
+    set(ENV_${game}join ${net})
+    set(ARGS_${game}host ${common} --frames ${FRAMES} --input ${STEPS})
+    set(ARGS_${game}join ${common} --frames ${FRAMES} --input ${JOIN_STEPS})
+  endforeach()
+  set(KILL_clientjoin "frame ${KILL_AT} world checksum")
+  set(KILL_hosthost "frame ${KILL_AT} world checksum")
+  run_together(clienthost clientjoin hosthost hostjoin)
+  foreach(pair "clienthost;clientjoin" "hostjoin;hosthost")
+    list(GET pair 0 survivor)
+    list(GET pair 1 victim)
+    if(NOT rc_${victim} EQUAL 137)
+      message(FATAL_ERROR "${victim} was not killed at frame ${KILL_AT} (${rc_${victim}}):\n"
+        "${out_${victim}}\n${err_${victim}}")
+    endif()
+    take_checksums(${survivor} "jx (${survivor}, whose other machine was killed)")
+    if(count_${survivor} LESS FRAMES)
+      message(FATAL_ERROR "${survivor} ran ${count_${survivor}} frames, not ${FRAMES}:\n"
+        "${out_${survivor}}")
+    endif()
+    same_checksums_up_to(${survivor} ${victim} ${KILL_AT})
+    if(NOT err_${survivor} STREQUAL "" AND err_${survivor} MATCHES "jx: ")
+      message(FATAL_ERROR "${survivor}: ${err_${survivor}}")
+    endif()
+  endforeach()
+  message(STATUS "jx: a joiner and a host killed at frame ${KILL_AT} of their network games: "
+    "the other machine played on to frame ${FRAMES} and left with code 0")
+else()
+  message(FATAL_ERROR "CASE is outofstep or killed, not \"${CASE}\"")
+endif()
