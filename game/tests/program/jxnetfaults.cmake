@@ -7,9 +7,9 @@
 #   result; both show the end statistics (screen 56) and go by AFTER_STEPS to the main menu (16)
 #   and quit with code 0.
 # - CASE killed: two games at once, the joiner killed in one and the host in the other once
-#   it has printed frame KILL_AT. Each survivor's lock-step wait ends: it plays on to FRAMES
-#   (the same checksums as the killed machine up to its death), leaves for the front end and
-#   quits with code 0.
+#   it has printed frame KILL_AT. Each survivor's lock-step wait ends at once (no frame waits
+#   10 s, a third of the silence limit): it plays on to FRAMES (the same checksums as the killed
+#   machine up to its death), leaves for the front end (--frames) and quits with code 0.
 # -D JX=<program> -D CASE=outofstep|killed -D STEPS=<host's steps> -D JOIN_STEPS=<joiner's steps>
 # -D AFTER_STEPS=<steps after the game's end> -D FREEPORT=<program> -D WORK=<folder>
 if(NOT DESYNC)
@@ -126,8 +126,8 @@ elseif(CASE STREQUAL "killed")
     loopback_network(net)
     set(ENV_${game}host ${net})
     set(ENV_${game}join ${net})
-    set(ARGS_${game}host ${common} --frames ${FRAMES} --input ${STEPS})
-    set(ARGS_${game}join ${common} --frames ${FRAMES} --input ${JOIN_STEPS})
+    set(ARGS_${game}host ${common} --sync-waits --frames ${FRAMES} --input ${STEPS})
+    set(ARGS_${game}join ${common} --sync-waits --frames ${FRAMES} --input ${JOIN_STEPS})
   endforeach()
   set(KILL_clientjoin "frame ${KILL_AT} world checksum")
   set(KILL_hosthost "frame ${KILL_AT} world checksum")
@@ -145,6 +145,19 @@ elseif(CASE STREQUAL "killed")
         "${out_${survivor}}")
     endif()
     same_checksums_up_to(${survivor} ${victim} ${KILL_AT})
+    # The closed connection ends the wait for the killed machine, not the silence limit (30 s):
+    # no frame waited 10 s.
+    string(REGEX MATCHALL "sync wait [0-9]+ us" waits "${out_${survivor}}")
+    list(LENGTH waits count)
+    if(NOT count EQUAL count_${survivor})
+      message(FATAL_ERROR "${survivor} printed ${count} waits for ${count_${survivor}} frames")
+    endif()
+    foreach(wait IN LISTS waits)
+      string(REGEX REPLACE "sync wait ([0-9]+) us" "\\1" us "${wait}")
+      if(us GREATER 10000000)
+        message(FATAL_ERROR "${survivor} waited ${us} us for a frame:\n${out_${survivor}}")
+      endif()
+    endforeach()
     if(NOT err_${survivor} STREQUAL "" AND err_${survivor} MATCHES "jx: ")
       message(FATAL_ERROR "${survivor}: ${err_${survivor}}")
     endif()
