@@ -5,7 +5,9 @@
 // (objects, bridge, zones, territories, the recon manager's map measure); on it a rider whose
 // route crosses the broken bridge asks for a ride until the bridge is repaired, the defence
 // manager asks for heavy guns where a territory is part water, the wreck is repaired from the
-// quay behind it, and the lake's size decides the navy the skirmish manager builds.
+// quay behind it, and the lake's size decides the navy the skirmish manager builds. The world has
+// the render front end and the models of the units that move (a unit turns and drives through its
+// scene node), so that a ride over the river can be played frame by frame.
 #include "ai/battalion.h"
 #include "ai/defencemanager.h"
 #include "ai/effectiveness.h"
@@ -16,24 +18,31 @@
 #include "ai/transport.h"
 #include "buildings/bridge.h"
 #include "catalogue/options.h"
+#include "oxanimator.h"
 #include "oxfile.h"
+#include "oxkeywords.h"
 #include "oxmap.h"
+#include "oxscene.h"
 #include "players/orders.h"
 #include "shell/attributemap.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
+#include "shell/modelcache.h"
 #include "systhread.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/playerstores.h"
 #include "tests/support/reconsightings.h"
 #include "testutil.h"
 #include "world/apath.h"
+#include "world/objecthandler.h"
+#include "world/sob.h"
 #include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +55,7 @@ constexpr int kConstructionRobot = 9;
 constexpr int kApc = 15;
 constexpr int kRadar = 32;
 constexpr int kWeaponsFactory = 33;
+constexpr int kCommandCentre = 36;
 constexpr int kBridge = 43;
 constexpr int kShipyard = 51;
 constexpr int kHeavyGun = 53;
@@ -70,10 +80,18 @@ orderPacket moveTo(const objpos& to) {
     return move;
 }
 
-class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
+class waterLevel : public aitest::frontWorld {
   protected:
     void SetUp() override {
         worldOn::SetUp();
+        // The models of the units that move: a unit turns and drives through its scene node.
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
+        ASSERT_TRUE(oxLoadKeywords());
+        for (const preloadRecord& model :
+             {preloadRecord{kLaser, "alaser_b.oxs"},
+              preloadRecord{kConstructionRobot, "aconst_b.oxs"}, preloadRecord{kApc, "apc.oxs"}})
+            ASSERT_TRUE(the3dEngine->loadModelSlot(model, true)) << model.file;
         ASSERT_TRUE(aitest::loadShippedTuning());
         buildEffectivenessMatrix();
         savedGameType = gameType;
@@ -84,17 +102,19 @@ class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
         resetTerritories();
         delete theObjectMap;
         theObjectMap = new ObjectMap(16, float(kSide));
-        for (int& side : engine.gridSize)
+        for (int& side : the3dEngine->gridSize)
             side = kSide;
     }
     void TearDown() override {
+        delete theObjectHandler;
+        theObjectHandler = nullptr;
         waysmith::exit();
         apath::discard();
         jxtest::takeSentOrders();
         jxtest::deleteUnlistedObjects();
         levelLoader::clearLevelData();
         attributeMap::clear();
-        engine.map = nullptr;
+        the3dEngine->map = nullptr;
         map.reset();
         gameType = savedGameType;
         campaignDifficulty = savedDifficulty;
@@ -124,9 +144,9 @@ class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
                                    rows[size_t(z)][size_t(x)] == '~';
                 map->setPointWater(x, z, water);
             }
-        engine.map = map.get();
-        engine.mapScale = oxCVector3d(1.0f, 1.0f, 1.0f);
-        engine.waterHeight = 10.0f;
+        the3dEngine->map = map.get();
+        the3dEngine->mapScale = oxCVector3d(1.0f, 1.0f, 1.0f);
+        the3dEngine->waterHeight = 10.0f;
     }
     // Loads the level as the game does, over the terrain drawn. Red (player 1) is a computer
     // player with a pool, a resource manager and a list of managers, rich and allowed every
@@ -153,6 +173,34 @@ class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
         recon = jxtest::giveRecon(red);
         for (int32_t& priority : recon->territoryPriority)
             priority = 1;
+        theObjectHandler = new jxCObjectHandler();
+    }
+    // One frame of the running game, as the game runs it for red: the clock, red's managers in
+    // their order, every object's update, the orders that fell due. Every route asked for is
+    // computed before the frame goes on, so the frames do not depend on the worker's speed.
+    void frame() {
+        gameClock.update(false);
+        oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
+        if (the3dEngine->scene)
+            the3dEngine->scene->update();
+        red->getBoltOns()->process(red);
+        red->processBattalions();
+        red->getResourceManager()->process();
+        red->getRequestManager()->process();
+        red->getActionEngine()->process();
+        settleRoutes();
+        theObjectHandler->update();
+        settleRoutes();
+        theJx.orders.processFrame();
+    }
+    void settleRoutes() {
+        for (int type = 1; type <= 31; ++type)
+            for (commandObj* o : stored(red, type)) {
+                auto* unit = dynamic_cast<sob*>(o);
+                for (int wait = 0; unit && unit->path && !unit->path->isReady() && wait < 5000;
+                     ++wait)
+                    sys::sleep(1);
+            }
     }
     // Red's pool, resource manager, request manager and action engine made anew.
     void freshAi() { resources = renewAi(red); }
@@ -453,6 +501,67 @@ TEST_F(waterLevel, TheLakeOfThreeThousandSixHundredCellsWantsEightShipsAndOneCel
             EXPECT_TRUE(built[0] >= 27 && built[0] <= 31) << built[0];
     }
     yard->orders.clear();
+}
+
+// The whole ride, frame by frame with the route worker: the Laser of an attack battalion finds no
+// ground route over the river and asks for a ride; the transport manager takes the level's APC
+// from the pool, drives it to the Laser, waits until the Laser is inside (not merely on its way
+// in), swims the river and unloads the Laser on the east bank, where the request closes and the
+// Laser goes on with its battalion's job.
+TEST_F(waterLevel, ARiderCrossesTheRiverInTheApcTheTransportManagerSends) {
+    loadLevel();
+    ASSERT_FALSE(waysmith::start());
+    oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, true);
+    auto* transport = static_cast<aiTransportManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kTransport, 0, 0));
+    const std::vector<commandObj*> lasers = stored(red, kLaser), apcs = stored(red, kApc),
+                                   centres = stored(blue, kCommandCentre);
+    ASSERT_TRUE(lasers.size() == 1 && apcs.size() == 1 && centres.size() == 1);
+    auto* rider = dynamic_cast<sob*>(lasers[0]);
+    commandObj* apc = apcs[0];
+    ASSERT_NE(rider, nullptr);
+    // The level put both in red's pool; the Laser joins a battalion sent against blue.
+    ASSERT_EQ(apc->battalion->owner, red->getNullBattalion());
+    battalion* attack =
+        red->createBattalionAroundUnit(AP_ACTION_ATTACK, AP_CTYPE_BUILDING, centres[0], 0, 0);
+    red->getNullBattalion()->removeUnit(rider, attack, false);
+    rider->orders.add(moveTo(kEastBank), 0);
+    const int west = zoneAt(kWestBank), east = zoneAt(kEastBank);
+
+    int frames = 0;
+    auto runUntil = [&](const std::function<bool()>& done, int most) {
+        for (int i = 0; i < most && !done(); ++i, ++frames)
+            frame();
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return transport->activeRequests == 1; }, 10));
+    const aiTransportManager::request& ride = transport->requests[0];
+    EXPECT_EQ(ride.pickupZone, west);
+    EXPECT_EQ(ride.dropOffZone, east);
+    ASSERT_TRUE(runUntil([&] { return ride.vehicleAttached; }, 100));
+    EXPECT_EQ(ride.vehicle, uint32_t(h(apc)));
+    EXPECT_EQ(apc->battalion->owner, transport->transportBattalion);
+    // Driven to the Laser, it leaves only with the Laser inside.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            EXPECT_TRUE(ride.tripsStarted == 0 || rider->inCargo == h(apc)) << frames;
+            return ride.tripsStarted == 1;
+        },
+        400));
+    EXPECT_EQ(apc->getCargoCount(), 1);
+    EXPECT_EQ(zoneAt(apc->position), west);
+    // Over the river, unloaded, the request closed.
+    ASSERT_TRUE(runUntil([&] { return transport->activeRequests == 0; }, 800)) << frames;
+    EXPECT_EQ(zoneAt(apc->position), east);
+    EXPECT_EQ(apc->getCargoCount(), 0);
+    EXPECT_EQ(rider->inCargo, 0);
+    EXPECT_FALSE(ride.inUse);
+    // The Laser, out on the east bank, waits no more and goes on with its battalion's job.
+    ASSERT_TRUE(
+        runUntil([&] { return !rider->orders.hasOrderOfType(ORDER_AWAIT_ALL_CLEAR); }, 100));
+    EXPECT_EQ(zoneAt(rider->position), east);
+    EXPECT_EQ(rider->battalion->owner, attack);
+    EXPECT_TRUE(transport->countsAgree());
 }
 
 } // namespace
