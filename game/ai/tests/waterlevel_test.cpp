@@ -193,6 +193,32 @@ class waterLevel : public aitest::frontWorld {
         settleRoutes();
         theJx.orders.processFrame();
     }
+    // Frames until done answers true, at most the number given; whether it does.
+    bool runUntil(const std::function<bool()>& done, int most) {
+        for (int i = 0; i < most && !done(); ++i, ++frames)
+            frame();
+        return done();
+    }
+    // The route worker and the animation time started, as the game starts them.
+    static void startPlaying() {
+        ASSERT_FALSE(waysmith::start());
+        oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, true);
+    }
+    // The level's Laser leaves red's pool for a battalion sent against blue's command centre and
+    // is ordered to the east bank.
+    sob* sendLaserAcross() {
+        const std::vector<commandObj*> lasers = stored(red, kLaser),
+                                       centres = stored(blue, kCommandCentre);
+        EXPECT_TRUE(lasers.size() == 1 && centres.size() == 1);
+        auto* rider = lasers.empty() ? nullptr : dynamic_cast<sob*>(lasers[0]);
+        if (!rider || centres.empty())
+            return nullptr;
+        attack =
+            red->createBattalionAroundUnit(AP_ACTION_ATTACK, AP_CTYPE_BUILDING, centres[0], 0, 0);
+        red->getNullBattalion()->removeUnit(rider, attack, false);
+        rider->orders.add(moveTo(kEastBank), 0);
+        return rider;
+    }
     void settleRoutes() {
         for (int type = 1; type <= 31; ++type)
             for (commandObj* o : stored(red, type)) {
@@ -246,6 +272,8 @@ class waterLevel : public aitest::frontWorld {
     aiReconManager* recon = nullptr;
     int32_t savedGameType = 0;
     int32_t savedDifficulty = 0;
+    battalion* attack = nullptr;
+    int frames = 0;
 };
 
 // What the other tests stand on: two banks joined only by the broken bridge, the lake one water
@@ -510,30 +538,17 @@ TEST_F(waterLevel, TheLakeOfThreeThousandSixHundredCellsWantsEightShipsAndOneCel
 // Laser goes on with its battalion's job.
 TEST_F(waterLevel, ARiderCrossesTheRiverInTheApcTheTransportManagerSends) {
     loadLevel();
-    ASSERT_FALSE(waysmith::start());
-    oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, true);
+    startPlaying();
     auto* transport = static_cast<aiTransportManager*>(
         red->getBoltOns()->addBoltOn(aiBoltOnManager::kTransport, 0, 0));
-    const std::vector<commandObj*> lasers = stored(red, kLaser), apcs = stored(red, kApc),
-                                   centres = stored(blue, kCommandCentre);
-    ASSERT_TRUE(lasers.size() == 1 && apcs.size() == 1 && centres.size() == 1);
-    auto* rider = dynamic_cast<sob*>(lasers[0]);
+    const std::vector<commandObj*> apcs = stored(red, kApc);
+    ASSERT_EQ(apcs.size(), 1u);
     commandObj* apc = apcs[0];
-    ASSERT_NE(rider, nullptr);
-    // The level put both in red's pool; the Laser joins a battalion sent against blue.
+    // The level put the APC in red's pool.
     ASSERT_EQ(apc->battalion->owner, red->getNullBattalion());
-    battalion* attack =
-        red->createBattalionAroundUnit(AP_ACTION_ATTACK, AP_CTYPE_BUILDING, centres[0], 0, 0);
-    red->getNullBattalion()->removeUnit(rider, attack, false);
-    rider->orders.add(moveTo(kEastBank), 0);
+    sob* rider = sendLaserAcross();
+    ASSERT_NE(rider, nullptr);
     const int west = zoneAt(kWestBank), east = zoneAt(kEastBank);
-
-    int frames = 0;
-    auto runUntil = [&](const std::function<bool()>& done, int most) {
-        for (int i = 0; i < most && !done(); ++i, ++frames)
-            frame();
-        return done();
-    };
     ASSERT_TRUE(runUntil([&] { return transport->activeRequests == 1; }, 10));
     const aiTransportManager::request& ride = transport->requests[0];
     EXPECT_EQ(ride.pickupZone, west);
@@ -562,6 +577,115 @@ TEST_F(waterLevel, ARiderCrossesTheRiverInTheApcTheTransportManagerSends) {
     EXPECT_EQ(zoneAt(rider->position), east);
     EXPECT_EQ(rider->battalion->owner, attack);
     EXPECT_TRUE(transport->countsAgree());
+}
+
+// The wreck rebuilt by the robot the defence manager sends, frame by frame: the robot walks to
+// the quay, takes the wreck over for red and rebuilds it until it works; the skirmish manager's
+// navy step then orders its ship at that yard, the one of the lake's two with the shorter queue.
+TEST_F(waterLevel, TheWreckIsTakenOverAndRebuiltAndTheNavyOrdersItsShipThere) {
+    loadLevel();
+    startPlaying();
+    commandObj* wreck = theWreck();
+    ASSERT_NE(wreck, nullptr);
+    const std::vector<commandObj*> yards = stored(red, kShipyard);
+    ASSERT_EQ(yards.size(), 1u);
+    commandObj* oldYard = yards[0];
+    commandObj* quayRobot = nullptr;
+    for (commandObj* r : stored(red, kConstructionRobot))
+        if (zoneAt(r->position) == zoneAt(kEastBank))
+            quayRobot = r;
+    ASSERT_NE(quayRobot, nullptr);
+    red->aiDefenceStance = 2;
+    // The old yard, busier, is the one the navy uses while the wreck lies there. (The skirmish
+    // manager is there only for its navy step, so that the frames order no ships of its own.)
+    for (int i = 0; i < 6; ++i)
+        oldYard->orders.add(orderPacket(ORDER_BUILD), 0);
+    auto shipsOrderedAt = [&] {
+        auto* skirmish = static_cast<aiSkirmishManager*>(
+            red->getBoltOns()->addBoltOn(aiBoltOnManager::kSkirmish, 0, 0));
+        jxtest::takeSentOrders();
+        EXPECT_TRUE(skirmish->csrBuildNavy(red));
+        red->getBoltOns()->removeScript(aiBoltOnManager::kSkirmish, 0);
+        std::vector<int32_t> at;
+        for (const aitest::order& o : aitest::takeOrders())
+            if (o.kind == OM_BUILD)
+                at.push_back(o.unit);
+        return at;
+    };
+    EXPECT_EQ(shipsOrderedAt(), std::vector<int32_t>{h(oldYard)});
+
+    territories[kWreckQuay]->changeOwner(red, 0, false);
+    jxtest::plantSighting(recon, kShipyard, h(wreck), wreck->position, 0);
+    auto* defender = static_cast<aiTerritoryDefenceManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kTerritoryDefence, 0, 0));
+    defender->setParameter(1, kWreckQuay);
+    ASSERT_TRUE(runUntil([&] { return wreck->owner == red; }, 600));
+    EXPECT_EQ(wreck->state, GS_UNDER_SHIPYARD_REPAIR);
+    EXPECT_LT(quayRobot->position.distanceSquaredXZ(kQuay), 1.0f) << frames;
+    EXPECT_EQ(stored(red, kShipyard).size(), 2u);
+    EXPECT_TRUE(stored(neutral0(), kShipyard).empty());
+    ASSERT_TRUE(runUntil([&] { return wreck->state == GS_WORK; }, 800)) << wreck->health;
+    EXPECT_EQ(wreck->health, wreck->getMaxHealth());
+    EXPECT_EQ(shipsOrderedAt(), std::vector<int32_t>{h(wreck)});
+    oldYard->orders.clear();
+}
+
+// The bridge repaired by red's own robots, frame by frame: with no APC the rider's request waits;
+// the skirmish manager's bridge step sends the robots of the two banks to the broken bridge, they
+// repair it until it works, the request closes and the rider walks over the bridge.
+TEST_F(waterLevel, RobotsSentByTheBridgeStepRepairTheBridgeAndTheRiderWalksOver) {
+    loadLevel();
+    startPlaying();
+    auto* span = dynamic_cast<bridge*>(theBridge());
+    ASSERT_NE(span, nullptr);
+    // Red has no APC: the ride can only wait.
+    const std::vector<commandObj*> apcs = stored(red, kApc);
+    ASSERT_EQ(apcs.size(), 1u);
+    jxtest::deleteObject(apcs[0]);
+    ASSERT_TRUE(stored(red, kApc).empty());
+    auto* transport = static_cast<aiTransportManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kTransport, 0, 0));
+    sob* rider = sendLaserAcross();
+    ASSERT_NE(rider, nullptr);
+    ASSERT_TRUE(runUntil([&] { return transport->activeRequests == 1; }, 10));
+    ASSERT_EQ(transport->brokenBridges.count, 1);
+    EXPECT_FALSE(runUntil([&] { return transport->requests[0].vehicleAttached; }, 30));
+
+    // The bridge step: the broken bridge the transport manager lists, a robot of each bank.
+    auto* skirmish = static_cast<aiSkirmishManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kSkirmish, 0, 0));
+    jxtest::takeSentOrders();
+    EXPECT_FALSE(skirmish->csrRepairBridge(red));
+    red->getBoltOns()->removeScript(aiBoltOnManager::kSkirmish, 0);
+    const std::vector<jxtest::sentOrder> sent = jxtest::takeSentOrders();
+    std::vector<int> banks;
+    for (const jxtest::sentOrder& m : sent) {
+        const aitest::order o = aitest::readOrder(m);
+        ASSERT_EQ(o.kind, OM_ORDER_REPAIR_BRIDGE);
+        EXPECT_EQ(o.target, h(span));
+        commandObj* robot = obj_index_list::getObject(o.unit);
+        ASSERT_NE(robot, nullptr);
+        EXPECT_EQ(robot->objType, kConstructionRobot);
+        banks.push_back(zoneAt(robot->position));
+    }
+    std::sort(banks.begin(), banks.end());
+    EXPECT_EQ(banks, (std::vector<int>{std::min(zoneAt(kWestBank), zoneAt(kEastBank)),
+                                       std::max(zoneAt(kWestBank), zoneAt(kEastBank))}));
+    jxtest::putBackSentOrders(sent);
+
+    // Under repair, then standing again: the request closes and the rider is let go.
+    ASSERT_TRUE(runUntil([&] { return span->state == GS_UNDER_BRIDGE_REPAIR; }, 400));
+    EXPECT_TRUE(span->isBroken());
+    ASSERT_TRUE(runUntil([&] { return span->state == GS_WORK; }, 800)) << span->health;
+    EXPECT_EQ(span->health, span->getMaxHealth());
+    EXPECT_EQ(transport->activeRequests, 0);
+    EXPECT_TRUE(routeBetween(kWestBank, kEastBank, rider->getCannotGoOn()));
+    // Over the bridge on foot.
+    ASSERT_TRUE(runUntil([&] { return zoneAt(rider->position) == zoneAt(kEastBank); }, 900))
+        << rider->position.x << " " << rider->position.z;
+    EXPECT_EQ(rider->inCargo, 0);
+    EXPECT_EQ(rider->battalion->owner, attack);
+    EXPECT_EQ(transport->brokenBridges.count, 0);
 }
 
 } // namespace
