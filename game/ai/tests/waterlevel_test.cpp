@@ -5,9 +5,9 @@
 // (objects, bridge, zones, territories, the recon manager's map measure); on it a rider whose
 // route crosses the broken bridge asks for a ride until the bridge is repaired, the defence
 // manager asks for heavy guns where a territory is part water, the wreck is repaired from the
-// quay behind it, and the lake's size decides the navy the skirmish manager builds. The world has
-// the render front end and the models of the units that move (a unit turns and drives through its
-// scene node), so that a ride over the river can be played frame by frame.
+// quay behind it, and the lake's size decides the navy the skirmish manager builds. Played frame
+// by frame (on the render front end, with the models of the units that move): a ride over the
+// river in an APC, the wreck taken over and rebuilt for the navy, the bridge repaired by robots.
 #include "ai/battalion.h"
 #include "ai/defencemanager.h"
 #include "ai/effectiveness.h"
@@ -45,6 +45,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -80,18 +81,23 @@ orderPacket moveTo(const objpos& to) {
     return move;
 }
 
-class waterLevel : public aitest::frontWorld {
+// On the front end (played), the world has the models of the units that move, as a unit turns and
+// drives through its scene node: the tests that play frames use it; the others load faster
+// without.
+template <class Base> class waterLevelOn : public aitest::worldOn<Base> {
   protected:
+    static constexpr bool kPlayed = std::is_same_v<Base, jxtest::FrontEndTest>;
     void SetUp() override {
-        worldOn::SetUp();
-        // The models of the units that move: a unit turns and drives through its scene node.
-        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
-        oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
-        ASSERT_TRUE(oxLoadKeywords());
-        for (const preloadRecord& model :
-             {preloadRecord{kLaser, "alaser_b.oxs"},
-              preloadRecord{kConstructionRobot, "aconst_b.oxs"}, preloadRecord{kApc, "apc.oxs"}})
-            ASSERT_TRUE(the3dEngine->loadModelSlot(model, true)) << model.file;
+        aitest::worldOn<Base>::SetUp();
+        if constexpr (kPlayed) {
+            oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+            oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
+            ASSERT_TRUE(oxLoadKeywords());
+            for (const preloadRecord& model : {preloadRecord{kLaser, "alaser_b.oxs"},
+                                               preloadRecord{kConstructionRobot, "aconst_b.oxs"},
+                                               preloadRecord{kApc, "apc.oxs"}})
+                ASSERT_TRUE(the3dEngine->loadModelSlot(model, true)) << model.file;
+        }
         ASSERT_TRUE(aitest::loadShippedTuning());
         buildEffectivenessMatrix();
         savedGameType = gameType;
@@ -118,7 +124,7 @@ class waterLevel : public aitest::frontWorld {
         map.reset();
         gameType = savedGameType;
         campaignDifficulty = savedDifficulty;
-        worldOn::TearDown();
+        aitest::worldOn<Base>::TearDown();
         delete theTuning;
         theTuning = nullptr;
     }
@@ -157,20 +163,20 @@ class waterLevel : public aitest::frontWorld {
         makeTerrain(rows);
         jxtest::addLevel((std::string(JX_TEST_DATA_DIR) + "/waterlevel.qlv").c_str());
         campaignLevelIndex = theJx.levels.count - 1;
-        resources = giveAi(red);
-        red->setBoltOns(new aiBoltOnManagerManager);
+        resources = this->giveAi(this->red);
+        this->red->setBoltOns(new aiBoltOnManagerManager);
         ASSERT_TRUE(levelLoader::load());
-        red->setTechLevel(objectInfo::getMaxTechLevel());
-        red->setMaxUnits(100);
+        this->red->setTechLevel(objectInfo::getMaxTechLevel());
+        this->red->setMaxUnits(100);
         for (int type = 1; type <= 70; ++type)
-            red->setTypeLimit(type, 100);
-        red->setCredits(10000);
+            this->red->setTypeLimit(type, 100);
+        this->red->setCredits(10000);
         // The first frame's update of the bridge (its pending collapse) and of the wreck (its
         // state comes into force), as the game's first frame runs them.
         for (int type : {kBridge, kShipyard})
             for (commandObj* o : stored(neutral0(), type))
                 o->update();
-        recon = jxtest::giveRecon(red);
+        recon = jxtest::giveRecon(this->red);
         for (int32_t& priority : recon->territoryPriority)
             priority = 1;
         theObjectHandler = new jxCObjectHandler();
@@ -183,11 +189,11 @@ class waterLevel : public aitest::frontWorld {
         oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
         if (the3dEngine->scene)
             the3dEngine->scene->update();
-        red->getBoltOns()->process(red);
-        red->processBattalions();
-        red->getResourceManager()->process();
-        red->getRequestManager()->process();
-        red->getActionEngine()->process();
+        this->red->getBoltOns()->process(this->red);
+        this->red->processBattalions();
+        this->red->getResourceManager()->process();
+        this->red->getRequestManager()->process();
+        this->red->getActionEngine()->process();
         settleRoutes();
         theObjectHandler->update();
         settleRoutes();
@@ -207,21 +213,21 @@ class waterLevel : public aitest::frontWorld {
     // The level's Laser leaves red's pool for a battalion sent against blue's command centre and
     // is ordered to the east bank.
     sob* sendLaserAcross() {
-        const std::vector<commandObj*> lasers = stored(red, kLaser),
-                                       centres = stored(blue, kCommandCentre);
+        const std::vector<commandObj*> lasers = stored(this->red, kLaser),
+                                       centres = stored(this->blue, kCommandCentre);
         EXPECT_TRUE(lasers.size() == 1 && centres.size() == 1);
         auto* rider = lasers.empty() ? nullptr : dynamic_cast<sob*>(lasers[0]);
         if (!rider || centres.empty())
             return nullptr;
-        attack =
-            red->createBattalionAroundUnit(AP_ACTION_ATTACK, AP_CTYPE_BUILDING, centres[0], 0, 0);
-        red->getNullBattalion()->removeUnit(rider, attack, false);
+        attack = this->red->createBattalionAroundUnit(AP_ACTION_ATTACK, AP_CTYPE_BUILDING,
+                                                      centres[0], 0, 0);
+        this->red->getNullBattalion()->removeUnit(rider, attack, false);
         rider->orders.add(moveTo(kEastBank), 0);
         return rider;
     }
     void settleRoutes() {
         for (int type = 1; type <= 31; ++type)
-            for (commandObj* o : stored(red, type)) {
+            for (commandObj* o : stored(this->red, type)) {
                 auto* unit = dynamic_cast<sob*>(o);
                 for (int wait = 0; unit && unit->path && !unit->path->isReady() && wait < 5000;
                      ++wait)
@@ -229,7 +235,7 @@ class waterLevel : public aitest::frontWorld {
             }
     }
     // Red's pool, resource manager, request manager and action engine made anew.
-    void freshAi() { resources = renewAi(red); }
+    void freshAi() { resources = this->renewAi(this->red); }
     // The objects of a type that the player's store holds, in store order.
     static std::vector<commandObj*> stored(player* p, int type) {
         std::vector<commandObj*> out;
@@ -262,7 +268,7 @@ class waterLevel : public aitest::frontWorld {
     }
     // The cells the level's unit of the type keeps off, as its route requests give them.
     uint32_t denied(int type) {
-        const std::vector<commandObj*> units = stored(red, type);
+        const std::vector<commandObj*> units = stored(this->red, type);
         EXPECT_EQ(units.size(), 1u) << type;
         return units.empty() ? 0 : units[0]->getCannotGoOn();
     }
@@ -275,6 +281,9 @@ class waterLevel : public aitest::frontWorld {
     battalion* attack = nullptr;
     int frames = 0;
 };
+
+using waterLevel = waterLevelOn<oxtest::GameRootTest>;
+using playedWaterLevel = waterLevelOn<jxtest::FrontEndTest>;
 
 // What the other tests stand on: two banks joined only by the broken bridge, the lake one water
 // zone of 3,600 cells, the wreck the neutral player's on the lake, red's shipyard on it too.
@@ -536,7 +545,7 @@ TEST_F(waterLevel, TheLakeOfThreeThousandSixHundredCellsWantsEightShipsAndOneCel
 // from the pool, drives it to the Laser, waits until the Laser is inside (not merely on its way
 // in), swims the river and unloads the Laser on the east bank, where the request closes and the
 // Laser goes on with its battalion's job.
-TEST_F(waterLevel, ARiderCrossesTheRiverInTheApcTheTransportManagerSends) {
+TEST_F(playedWaterLevel, ARiderCrossesTheRiverInTheApcTheTransportManagerSends) {
     loadLevel();
     startPlaying();
     auto* transport = static_cast<aiTransportManager*>(
@@ -582,7 +591,7 @@ TEST_F(waterLevel, ARiderCrossesTheRiverInTheApcTheTransportManagerSends) {
 // The wreck rebuilt by the robot the defence manager sends, frame by frame: the robot walks to
 // the quay, takes the wreck over for red and rebuilds it until it works; the skirmish manager's
 // navy step then orders its ship at that yard, the one of the lake's two with the shorter queue.
-TEST_F(waterLevel, TheWreckIsTakenOverAndRebuiltAndTheNavyOrdersItsShipThere) {
+TEST_F(playedWaterLevel, TheWreckIsTakenOverAndRebuiltAndTheNavyOrdersItsShipThere) {
     loadLevel();
     startPlaying();
     commandObj* wreck = theWreck();
@@ -633,7 +642,7 @@ TEST_F(waterLevel, TheWreckIsTakenOverAndRebuiltAndTheNavyOrdersItsShipThere) {
 // The bridge repaired by red's own robots, frame by frame: with no APC the rider's request waits;
 // the skirmish manager's bridge step sends the robots of the two banks to the broken bridge, they
 // repair it until it works, the request closes and the rider walks over the bridge.
-TEST_F(waterLevel, RobotsSentByTheBridgeStepRepairTheBridgeAndTheRiderWalksOver) {
+TEST_F(playedWaterLevel, RobotsSentByTheBridgeStepRepairTheBridgeAndTheRiderWalksOver) {
     loadLevel();
     startPlaying();
     auto* span = dynamic_cast<bridge*>(theBridge());
