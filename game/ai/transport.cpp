@@ -54,8 +54,10 @@ commandObj* live(uint32_t handle) {
     return handle != 0 ? obj_index_list::getObject(int32_t(handle)) : nullptr;
 }
 
+// Aboard: the holder that took the unit in is named by its cargo mark. The carrier handle alone
+// does not say so, as a unit on its way to board already names the carrier there.
 bool insideCarrier(const commandObj* unit) {
-    return live(uint32_t(unit->carrierHandle)) != nullptr;
+    return live(uint32_t(unit->inCargo)) != nullptr;
 }
 
 int32_t techLevelOf(int32_t type) {
@@ -372,10 +374,11 @@ void aiTransportManager::vehicleReachedPoint(uint32_t handle) {
     }
     queue(vehicle, ORDER_UNLOAD, 0);
     queueWord(vehicle, ORDER_AWAIT_ALL_CLEAR, 2, 0);
-    // The riders it carries name it as their carrier.
+    // The riders it carries: their cargo mark names it (their carrier handle may have been
+    // cleared by the orders they finished aboard).
     for (int32_t slot = 0; slot < kMaxPassengers; ++slot)
         if (commandObj* rider = live(r.passengers[slot]);
-            rider && uint32_t(rider->carrierHandle) == handle)
+            rider && uint32_t(rider->inCargo) == handle)
             strikePassenger(r, slot);
 }
 

@@ -63,6 +63,11 @@ class carrierUnit : public jxtest::testSob {
     bool ready = true;
 };
 
+// Taken aboard, as a carrier marks the units it holds.
+void aboard(commandObj* u, const commandObj* holder) {
+    u->carrierHandle = u->inCargo = h(holder);
+}
+
 std::vector<int32_t> typesOf(const commandObj* u) {
     std::vector<int32_t> out;
     for (const order* o = u->orders.head; o; o = o->next)
@@ -327,11 +332,13 @@ TEST_F(transport, ARiderIsCarriedThroughPickupBoardingTravelAndDropOff) {
         }
         EXPECT_TRUE(typesOf(strayed).empty());
     }
-    // Not everyone aboard yet: the vehicle waits.
-    a->carrierHandle = h(apc);
+    // Not everyone aboard yet: the vehicle waits, also for a rider that names it as its carrier
+    // on its way in.
+    aboard(a, apc);
+    b->carrierHandle = h(apc);
     manager->vehicleAwaitingAllClear(h(apc));
     EXPECT_TRUE(apc->orders.head == nullptr);
-    b->carrierHandle = h(apc);
+    aboard(b, apc);
     apc->carried = 2;
     manager->vehicleAwaitingAllClear(h(apc));
     EXPECT_EQ(typesOf(apc), (std::vector<int32_t>{ORDER_ALL_CLEAR, ORDER_MOVE}));
@@ -363,7 +370,7 @@ TEST_F(transport, ReleasesOnAnEmptyPickupADestroyedVehicleAndAStrangeVehicle) {
     manager->process(red);
     ASSERT_TRUE(manager->requests[0].vehicleAttached);
     // Destroyed: the rider outside is told to fend for itself, the one inside is not.
-    inside->carrierHandle = h(apc);
+    aboard(inside, apc);
     inside->orders.clear();
     a->orders.clear();
     const uint32_t handle = uint32_t(h(apc));
@@ -465,7 +472,7 @@ TEST_F(transport, ATeleportTripTakesUpToFourIdleArmedUnitsAndSendsThemOnceAboard
         for (uint32_t handle : manager->teleporterQueue)
             if (handle == uint32_t(h(u))) {
                 EXPECT_EQ(typesOf(u), (std::vector<int32_t>{ORDER_BOARD}));
-                u->carrierHandle = h(gate);
+                aboard(u, gate);
             }
     manager->checkTeleporterLoaded(uint32_t(h(gate)));
     ASSERT_EQ(typesOf(gate), (std::vector<int32_t>{ORDER_ALL_CLEAR, ORDER_UNLOAD}));

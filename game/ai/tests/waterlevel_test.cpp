@@ -5,7 +5,9 @@
 // (objects, bridge, zones, territories, the recon manager's map measure); on it a rider whose
 // route crosses the broken bridge asks for a ride until the bridge is repaired, the defence
 // manager asks for heavy guns where a territory is part water, the wreck is repaired from the
-// quay behind it, and the lake's size decides the navy the skirmish manager builds.
+// quay behind it, and the lake's size decides the navy the skirmish manager builds. Played frame
+// by frame (on the render front end, with the models of the units that move): a ride over the
+// river in an APC, the wreck taken over and rebuilt for the navy, the bridge repaired by robots.
 #include "ai/battalion.h"
 #include "ai/defencemanager.h"
 #include "ai/effectiveness.h"
@@ -16,26 +18,34 @@
 #include "ai/transport.h"
 #include "buildings/bridge.h"
 #include "catalogue/options.h"
+#include "oxanimator.h"
 #include "oxfile.h"
+#include "oxkeywords.h"
 #include "oxmap.h"
+#include "oxscene.h"
 #include "players/orders.h"
 #include "shell/attributemap.h"
 #include "shell/levellist.h"
 #include "shell/levelloader.h"
+#include "shell/modelcache.h"
 #include "systhread.h"
 #include "tests/support/levelrecords.h"
 #include "tests/support/playerstores.h"
 #include "tests/support/reconsightings.h"
 #include "testutil.h"
 #include "world/apath.h"
+#include "world/objecthandler.h"
+#include "world/sob.h"
 #include "world/waysmith.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -46,6 +56,7 @@ constexpr int kConstructionRobot = 9;
 constexpr int kApc = 15;
 constexpr int kRadar = 32;
 constexpr int kWeaponsFactory = 33;
+constexpr int kCommandCentre = 36;
 constexpr int kBridge = 43;
 constexpr int kShipyard = 51;
 constexpr int kHeavyGun = 53;
@@ -70,10 +81,23 @@ orderPacket moveTo(const objpos& to) {
     return move;
 }
 
-class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
+// On the front end (played), the world has the models of the units that move, as a unit turns and
+// drives through its scene node: the tests that play frames use it; the others load faster
+// without.
+template <class Base> class waterLevelOn : public aitest::worldOn<Base> {
   protected:
+    static constexpr bool kPlayed = std::is_same_v<Base, jxtest::FrontEndTest>;
     void SetUp() override {
-        worldOn::SetUp();
+        aitest::worldOn<Base>::SetUp();
+        if constexpr (kPlayed) {
+            oxCFile::addPath((std::string(JX_STAGE_DIR) + "/Symbols").c_str());
+            oxCFile::addPath((std::string(JX_STAGE_DIR) + "/GfxData/Common/oxModels").c_str());
+            ASSERT_TRUE(oxLoadKeywords());
+            for (const preloadRecord& model : {preloadRecord{kLaser, "alaser_b.oxs"},
+                                               preloadRecord{kConstructionRobot, "aconst_b.oxs"},
+                                               preloadRecord{kApc, "apc.oxs"}})
+                ASSERT_TRUE(the3dEngine->loadModelSlot(model, true)) << model.file;
+        }
         ASSERT_TRUE(aitest::loadShippedTuning());
         buildEffectivenessMatrix();
         savedGameType = gameType;
@@ -84,21 +108,23 @@ class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
         resetTerritories();
         delete theObjectMap;
         theObjectMap = new ObjectMap(16, float(kSide));
-        for (int& side : engine.gridSize)
+        for (int& side : the3dEngine->gridSize)
             side = kSide;
     }
     void TearDown() override {
+        delete theObjectHandler;
+        theObjectHandler = nullptr;
         waysmith::exit();
         apath::discard();
         jxtest::takeSentOrders();
         jxtest::deleteUnlistedObjects();
         levelLoader::clearLevelData();
         attributeMap::clear();
-        engine.map = nullptr;
+        the3dEngine->map = nullptr;
         map.reset();
         gameType = savedGameType;
         campaignDifficulty = savedDifficulty;
-        worldOn::TearDown();
+        aitest::worldOn<Base>::TearDown();
         delete theTuning;
         theTuning = nullptr;
     }
@@ -124,9 +150,9 @@ class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
                                    rows[size_t(z)][size_t(x)] == '~';
                 map->setPointWater(x, z, water);
             }
-        engine.map = map.get();
-        engine.mapScale = oxCVector3d(1.0f, 1.0f, 1.0f);
-        engine.waterHeight = 10.0f;
+        the3dEngine->map = map.get();
+        the3dEngine->mapScale = oxCVector3d(1.0f, 1.0f, 1.0f);
+        the3dEngine->waterHeight = 10.0f;
     }
     // Loads the level as the game does, over the terrain drawn. Red (player 1) is a computer
     // player with a pool, a resource manager and a list of managers, rich and allowed every
@@ -137,25 +163,79 @@ class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
         makeTerrain(rows);
         jxtest::addLevel((std::string(JX_TEST_DATA_DIR) + "/waterlevel.qlv").c_str());
         campaignLevelIndex = theJx.levels.count - 1;
-        resources = giveAi(red);
-        red->setBoltOns(new aiBoltOnManagerManager);
+        resources = this->giveAi(this->red);
+        this->red->setBoltOns(new aiBoltOnManagerManager);
         ASSERT_TRUE(levelLoader::load());
-        red->setTechLevel(objectInfo::getMaxTechLevel());
-        red->setMaxUnits(100);
+        this->red->setTechLevel(objectInfo::getMaxTechLevel());
+        this->red->setMaxUnits(100);
         for (int type = 1; type <= 70; ++type)
-            red->setTypeLimit(type, 100);
-        red->setCredits(10000);
+            this->red->setTypeLimit(type, 100);
+        this->red->setCredits(10000);
         // The first frame's update of the bridge (its pending collapse) and of the wreck (its
         // state comes into force), as the game's first frame runs them.
         for (int type : {kBridge, kShipyard})
             for (commandObj* o : stored(neutral0(), type))
                 o->update();
-        recon = jxtest::giveRecon(red);
+        recon = jxtest::giveRecon(this->red);
         for (int32_t& priority : recon->territoryPriority)
             priority = 1;
+        theObjectHandler = new jxCObjectHandler();
+    }
+    // One frame of the running game, as the game runs it for red: the clock, red's managers in
+    // their order, every object's update, the orders that fell due. Every route asked for is
+    // computed before the frame goes on, so the frames do not depend on the worker's speed.
+    void frame() {
+        gameClock.update(false);
+        oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
+        if (the3dEngine->scene)
+            the3dEngine->scene->update();
+        this->red->getBoltOns()->process(this->red);
+        this->red->processBattalions();
+        this->red->getResourceManager()->process();
+        this->red->getRequestManager()->process();
+        this->red->getActionEngine()->process();
+        settleRoutes();
+        theObjectHandler->update();
+        settleRoutes();
+        theJx.orders.processFrame();
+    }
+    // Frames until done answers true, at most the number given; whether it does.
+    bool runUntil(const std::function<bool()>& done, int most) {
+        for (int i = 0; i < most && !done(); ++i, ++frames)
+            frame();
+        return done();
+    }
+    // The route worker and the animation time started, as the game starts them.
+    static void startPlaying() {
+        ASSERT_FALSE(waysmith::start());
+        oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, true);
+    }
+    // The level's Laser leaves red's pool for a battalion sent against blue's command centre and
+    // is ordered to the east bank.
+    sob* sendLaserAcross() {
+        const std::vector<commandObj*> lasers = stored(this->red, kLaser),
+                                       centres = stored(this->blue, kCommandCentre);
+        EXPECT_TRUE(lasers.size() == 1 && centres.size() == 1);
+        auto* rider = lasers.empty() ? nullptr : dynamic_cast<sob*>(lasers[0]);
+        if (!rider || centres.empty())
+            return nullptr;
+        attack = this->red->createBattalionAroundUnit(AP_ACTION_ATTACK, AP_CTYPE_BUILDING,
+                                                      centres[0], 0, 0);
+        this->red->getNullBattalion()->removeUnit(rider, attack, false);
+        rider->orders.add(moveTo(kEastBank), 0);
+        return rider;
+    }
+    void settleRoutes() {
+        for (int type = 1; type <= 31; ++type)
+            for (commandObj* o : stored(this->red, type)) {
+                auto* unit = dynamic_cast<sob*>(o);
+                for (int wait = 0; unit && unit->path && !unit->path->isReady() && wait < 5000;
+                     ++wait)
+                    sys::sleep(1);
+            }
     }
     // Red's pool, resource manager, request manager and action engine made anew.
-    void freshAi() { resources = renewAi(red); }
+    void freshAi() { resources = this->renewAi(this->red); }
     // The objects of a type that the player's store holds, in store order.
     static std::vector<commandObj*> stored(player* p, int type) {
         std::vector<commandObj*> out;
@@ -188,7 +268,7 @@ class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
     }
     // The cells the level's unit of the type keeps off, as its route requests give them.
     uint32_t denied(int type) {
-        const std::vector<commandObj*> units = stored(red, type);
+        const std::vector<commandObj*> units = stored(this->red, type);
         EXPECT_EQ(units.size(), 1u) << type;
         return units.empty() ? 0 : units[0]->getCannotGoOn();
     }
@@ -198,7 +278,12 @@ class waterLevel : public aitest::worldOn<oxtest::GameRootTest> {
     aiReconManager* recon = nullptr;
     int32_t savedGameType = 0;
     int32_t savedDifficulty = 0;
+    battalion* attack = nullptr;
+    int frames = 0;
 };
+
+using waterLevel = waterLevelOn<oxtest::GameRootTest>;
+using playedWaterLevel = waterLevelOn<jxtest::FrontEndTest>;
 
 // What the other tests stand on: two banks joined only by the broken bridge, the lake one water
 // zone of 3,600 cells, the wreck the neutral player's on the lake, red's shipyard on it too.
@@ -453,6 +538,163 @@ TEST_F(waterLevel, TheLakeOfThreeThousandSixHundredCellsWantsEightShipsAndOneCel
             EXPECT_TRUE(built[0] >= 27 && built[0] <= 31) << built[0];
     }
     yard->orders.clear();
+}
+
+// The whole ride, frame by frame with the route worker: the Laser of an attack battalion finds no
+// ground route over the river and asks for a ride; the transport manager takes the level's APC
+// from the pool, drives it to the Laser, waits until the Laser is inside (not merely on its way
+// in), swims the river and unloads the Laser on the east bank, where the request closes and the
+// Laser goes on with its battalion's job.
+TEST_F(playedWaterLevel, ARiderCrossesTheRiverInTheApcTheTransportManagerSends) {
+    loadLevel();
+    startPlaying();
+    auto* transport = static_cast<aiTransportManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kTransport, 0, 0));
+    const std::vector<commandObj*> apcs = stored(red, kApc);
+    ASSERT_EQ(apcs.size(), 1u);
+    commandObj* apc = apcs[0];
+    // The level put the APC in red's pool.
+    ASSERT_EQ(apc->battalion->owner, red->getNullBattalion());
+    sob* rider = sendLaserAcross();
+    ASSERT_NE(rider, nullptr);
+    const int west = zoneAt(kWestBank), east = zoneAt(kEastBank);
+    ASSERT_TRUE(runUntil([&] { return transport->activeRequests == 1; }, 10));
+    const aiTransportManager::request& ride = transport->requests[0];
+    EXPECT_EQ(ride.pickupZone, west);
+    EXPECT_EQ(ride.dropOffZone, east);
+    ASSERT_TRUE(runUntil([&] { return ride.vehicleAttached; }, 100));
+    EXPECT_EQ(ride.vehicle, uint32_t(h(apc)));
+    EXPECT_EQ(apc->battalion->owner, transport->transportBattalion);
+    // Driven to the Laser, it leaves only with the Laser inside.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            EXPECT_TRUE(ride.tripsStarted == 0 || rider->inCargo == h(apc)) << frames;
+            return ride.tripsStarted == 1;
+        },
+        400));
+    EXPECT_EQ(apc->getCargoCount(), 1);
+    EXPECT_EQ(zoneAt(apc->position), west);
+    // Over the river, unloaded, the request closed.
+    ASSERT_TRUE(runUntil([&] { return transport->activeRequests == 0; }, 800)) << frames;
+    EXPECT_EQ(zoneAt(apc->position), east);
+    EXPECT_EQ(apc->getCargoCount(), 0);
+    EXPECT_EQ(rider->inCargo, 0);
+    EXPECT_FALSE(ride.inUse);
+    // The Laser, out on the east bank, waits no more and goes on with its battalion's job.
+    ASSERT_TRUE(
+        runUntil([&] { return !rider->orders.hasOrderOfType(ORDER_AWAIT_ALL_CLEAR); }, 100));
+    EXPECT_EQ(zoneAt(rider->position), east);
+    EXPECT_EQ(rider->battalion->owner, attack);
+    EXPECT_TRUE(transport->countsAgree());
+}
+
+// The wreck rebuilt by the robot the defence manager sends, frame by frame: the robot walks to
+// the quay, takes the wreck over for red and rebuilds it until it works; the skirmish manager's
+// navy step then orders its ship at that yard, the one of the lake's two with the shorter queue.
+TEST_F(playedWaterLevel, TheWreckIsTakenOverAndRebuiltAndTheNavyOrdersItsShipThere) {
+    loadLevel();
+    startPlaying();
+    commandObj* wreck = theWreck();
+    ASSERT_NE(wreck, nullptr);
+    const std::vector<commandObj*> yards = stored(red, kShipyard);
+    ASSERT_EQ(yards.size(), 1u);
+    commandObj* oldYard = yards[0];
+    commandObj* quayRobot = nullptr;
+    for (commandObj* r : stored(red, kConstructionRobot))
+        if (zoneAt(r->position) == zoneAt(kEastBank))
+            quayRobot = r;
+    ASSERT_NE(quayRobot, nullptr);
+    red->aiDefenceStance = 2;
+    // The old yard, busier, is the one the navy uses while the wreck lies there. (The skirmish
+    // manager is there only for its navy step, so that the frames order no ships of its own.)
+    for (int i = 0; i < 6; ++i)
+        oldYard->orders.add(orderPacket(ORDER_BUILD), 0);
+    auto shipsOrderedAt = [&] {
+        auto* skirmish = static_cast<aiSkirmishManager*>(
+            red->getBoltOns()->addBoltOn(aiBoltOnManager::kSkirmish, 0, 0));
+        jxtest::takeSentOrders();
+        EXPECT_TRUE(skirmish->csrBuildNavy(red));
+        red->getBoltOns()->removeScript(aiBoltOnManager::kSkirmish, 0);
+        std::vector<int32_t> at;
+        for (const aitest::order& o : aitest::takeOrders())
+            if (o.kind == OM_BUILD)
+                at.push_back(o.unit);
+        return at;
+    };
+    EXPECT_EQ(shipsOrderedAt(), std::vector<int32_t>{h(oldYard)});
+
+    territories[kWreckQuay]->changeOwner(red, 0, false);
+    jxtest::plantSighting(recon, kShipyard, h(wreck), wreck->position, 0);
+    auto* defender = static_cast<aiTerritoryDefenceManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kTerritoryDefence, 0, 0));
+    defender->setParameter(1, kWreckQuay);
+    ASSERT_TRUE(runUntil([&] { return wreck->owner == red; }, 600));
+    EXPECT_EQ(wreck->state, GS_UNDER_SHIPYARD_REPAIR);
+    EXPECT_LT(quayRobot->position.distanceSquaredXZ(kQuay), 1.0f) << frames;
+    EXPECT_EQ(stored(red, kShipyard).size(), 2u);
+    EXPECT_TRUE(stored(neutral0(), kShipyard).empty());
+    ASSERT_TRUE(runUntil([&] { return wreck->state == GS_WORK; }, 800)) << wreck->health;
+    EXPECT_EQ(wreck->health, wreck->getMaxHealth());
+    EXPECT_EQ(shipsOrderedAt(), std::vector<int32_t>{h(wreck)});
+    oldYard->orders.clear();
+}
+
+// The bridge repaired by red's own robots, frame by frame: with no APC the rider's request waits;
+// the skirmish manager's bridge step sends the robots of the two banks to the broken bridge, they
+// repair it until it works, the request closes and the rider walks over the bridge.
+TEST_F(playedWaterLevel, RobotsSentByTheBridgeStepRepairTheBridgeAndTheRiderWalksOver) {
+    loadLevel();
+    startPlaying();
+    auto* span = dynamic_cast<bridge*>(theBridge());
+    ASSERT_NE(span, nullptr);
+    // Red has no APC: the ride can only wait.
+    const std::vector<commandObj*> apcs = stored(red, kApc);
+    ASSERT_EQ(apcs.size(), 1u);
+    jxtest::deleteObject(apcs[0]);
+    ASSERT_TRUE(stored(red, kApc).empty());
+    auto* transport = static_cast<aiTransportManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kTransport, 0, 0));
+    sob* rider = sendLaserAcross();
+    ASSERT_NE(rider, nullptr);
+    ASSERT_TRUE(runUntil([&] { return transport->activeRequests == 1; }, 10));
+    ASSERT_EQ(transport->brokenBridges.count, 1);
+    EXPECT_FALSE(runUntil([&] { return transport->requests[0].vehicleAttached; }, 30));
+
+    // The bridge step: the broken bridge the transport manager lists, a robot of each bank.
+    auto* skirmish = static_cast<aiSkirmishManager*>(
+        red->getBoltOns()->addBoltOn(aiBoltOnManager::kSkirmish, 0, 0));
+    jxtest::takeSentOrders();
+    EXPECT_FALSE(skirmish->csrRepairBridge(red));
+    red->getBoltOns()->removeScript(aiBoltOnManager::kSkirmish, 0);
+    const std::vector<jxtest::sentOrder> sent = jxtest::takeSentOrders();
+    std::vector<int> banks;
+    for (const jxtest::sentOrder& m : sent) {
+        const aitest::order o = aitest::readOrder(m);
+        ASSERT_EQ(o.kind, OM_ORDER_REPAIR_BRIDGE);
+        EXPECT_EQ(o.target, h(span));
+        commandObj* robot = obj_index_list::getObject(o.unit);
+        ASSERT_NE(robot, nullptr);
+        EXPECT_EQ(robot->objType, kConstructionRobot);
+        banks.push_back(zoneAt(robot->position));
+    }
+    std::sort(banks.begin(), banks.end());
+    EXPECT_EQ(banks, (std::vector<int>{std::min(zoneAt(kWestBank), zoneAt(kEastBank)),
+                                       std::max(zoneAt(kWestBank), zoneAt(kEastBank))}));
+    jxtest::putBackSentOrders(sent);
+
+    // Under repair, then standing again: the request closes and the rider is let go.
+    ASSERT_TRUE(runUntil([&] { return span->state == GS_UNDER_BRIDGE_REPAIR; }, 400));
+    EXPECT_TRUE(span->isBroken());
+    ASSERT_TRUE(runUntil([&] { return span->state == GS_WORK; }, 800)) << span->health;
+    EXPECT_EQ(span->health, span->getMaxHealth());
+    EXPECT_EQ(transport->activeRequests, 0);
+    EXPECT_TRUE(routeBetween(kWestBank, kEastBank, rider->getCannotGoOn()));
+    // Over the bridge on foot.
+    ASSERT_TRUE(runUntil([&] { return zoneAt(rider->position) == zoneAt(kEastBank); }, 900))
+        << rider->position.x << " " << rider->position.z;
+    EXPECT_EQ(rider->inCargo, 0);
+    EXPECT_EQ(rider->battalion->owner, attack);
+    EXPECT_EQ(transport->brokenBridges.count, 0);
 }
 
 } // namespace
