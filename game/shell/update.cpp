@@ -43,7 +43,11 @@ namespace {
 
 constexpr const char* kMenuSong = "..\\sfx\\menu\\menu01.dsf";
 
-// The menus draw their own frame: the 2-D window at 640 x 480, the scene, the overlay.
+// The menus draw their own frame: the 2-D window at 640 x 480, the scene, the overlay. A game
+// the dialogs started in this frame's input step is not drawn here: its scene's first update is
+// its first running frame's, as for a game started any other way, so that the game plays alike
+// however it started (an update here would run on the menus' clock and place the level's
+// objects on the ground one update ahead of the game).
 void drawMenuFrame() {
     if (renderContext && window2d && viewport2d) {
         renderContext->selectWindow(window2d);
@@ -51,6 +55,8 @@ void drawMenuFrame() {
         window2d->setSize(640, 480, true);
     }
     routePointerToDialogs();
+    if (GAME_STATE != GAME_FRONTEND)
+        return;
     oxCScene* scene = the3dEngine ? the3dEngine->scene : nullptr;
     if (scene) {
         scene->update();

@@ -7,7 +7,9 @@
 # recording with the checksum of frame ALTER changed must fail at that frame; a file that is no
 # recording (STEPS), one cut short and a wrong command line are refused before a game starts.
 # A skirmish started through the menus by input steps (MENU_STEPS) and recorded for MENU_FRAMES
-# frames keeps its four players and the world checksum of every frame it ran.
+# frames keeps its four players and the world checksum of every frame it ran, and its recording
+# replayed (the level started directly with the recorded set-up) runs every frame with the
+# recorded checksums.
 # JX_UPDATE_CHECKSUMS=1 writes RECORDING anew from the run (say in the commit why the game
 # changed).
 # -D JX=<program> -D WORK=<folder> -D STEPS=<a text file> -D RECORDING=<committed recording>
@@ -193,15 +195,16 @@ if(NOT rc_altered EQUAL 1 OR NOT err_altered MATCHES
     "${rc_altered}:\n${err_altered}")
 endif()
 
-# The game started through the menus: its recording keeps a level's start, the four players and
-# the world checksum of every frame the game printed.
+# The game started through the menus: its recording keeps a level's start, the four players, the
+# computer players' first orders and the world checksum of every frame the game printed.
 foreach(frame RANGE ${FRAMES})
   unset(checksum_${frame})
 endforeach()
 walk_recording(${menus})
-if(NOT recording_origin EQUAL 0 OR NOT recording_players EQUAL 4)
+if(NOT recording_origin EQUAL 0 OR NOT recording_players EQUAL 4 OR NOT recording_orders GREATER 0)
   message(FATAL_ERROR "the recording of the game started through the menus holds origin "
-    "${recording_origin} and ${recording_players} players, not a level's and four")
+    "${recording_origin}, ${recording_players} players and ${recording_orders} orders, not a "
+    "level's, four and the computer players' first")
 endif()
 string(REGEX MATCHALL "frame [0-9]+ world checksum [0-9a-f]+" lines_menus "${out_menus}")
 list(LENGTH lines_menus menu_lines)
@@ -219,7 +222,18 @@ foreach(line ${lines_menus})
   endif()
 endforeach()
 
+# That recording replayed: the game started without the menus plays as the one started through
+# them, frame by frame.
+set(ARGS_menus_replay --headless --checksums --replay ${menus})
+run_together(menus_replay)
+math(EXPR wanted "${MENU_FRAMES} + 1")
+if(NOT rc_menus_replay EQUAL 0 OR NOT out_menus_replay MATCHES
+   "replay: the world checksums of all ${wanted} frames compared match")
+  message(FATAL_ERROR "the replay of the game started through the menus failed "
+    "(${rc_menus_replay}):\n${out_menus_replay}\n${err_menus_replay}")
+endif()
+
 message(STATUS "jx: the skirmish recorded for ${FRAMES} frames (${skirmish_orders} orders) is "
   "the committed recording, replays with its checksums, and a replay fails at frame ${ALTER} "
   "when that frame's checksum was altered; the skirmish started through the menus is recorded "
-  "with its players and checksums")
+  "with its players and checksums and replays with them")
