@@ -260,7 +260,9 @@ bool poCArchive::take(void* data, size_t n, const char* what) {
         fail("archive cut short in %s", what);
         return false;
     }
-    std::memcpy(data, bytes_.data() + pos_, n);
+    // An empty block may come with no buffer (an empty vector's data).
+    if (n != 0)
+        std::memcpy(data, bytes_.data() + pos_, n);
     pos_ += n;
     return true;
 }

@@ -461,8 +461,9 @@ bool attributeMap::serialize(poCArchive& archive, bool loading) {
     int32_t side = 0;
     if (!archive.serialize(side, true))
         return false;
+    // A game without terrain (no engine) keeps no cells: side 0 on both sides.
     const int expected = terrainSide();
-    if (!validSide(side) || side != expected) {
+    if ((side != 0 && !validSide(side)) || side != expected) {
         archive.fail("attribute map of side %d where the terrain's is %d", side, expected);
         return false;
     }
@@ -503,7 +504,7 @@ bool attributeMap::serialize(poCArchive& archive, bool loading) {
     }
 
     delete[] cells;
-    cells = newCells.release();
+    cells = side > 0 ? newCells.release() : nullptr;
     mapSide = side;
     live = false;
     std::copy(newZoneGrid.begin(), newZoneGrid.end(), zoneGrid);

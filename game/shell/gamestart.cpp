@@ -300,6 +300,8 @@ void cJx::endGame() {
     heroInfo::clearAll();
     deleteGameObjectives();
     stopRouteWorker();
+    // The zones and the bridges' zones are the level's: the next level's bridges add their own.
+    attributeMap::clear();
     delete theMinimap;
     theMinimap = nullptr;
     deleteAllObjectEffects();

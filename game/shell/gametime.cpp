@@ -9,6 +9,8 @@
 #include "shell/jx.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -17,7 +19,27 @@ tiCGameTime interfaceClock;
 
 namespace {
 poNDynCreate::factory<tiCGameTime> gameTimeFactory("tiCGameTime");
+
+bool clockBeingRead = false;
+std::vector<std::function<void()>> waitingForClock;
 } // namespace
+
+gameClockRead::gameClockRead() {
+    clockBeingRead = true;
+    waitingForClock.clear();
+}
+
+gameClockRead::~gameClockRead() {
+    clockBeingRead = false;
+    waitingForClock.clear();
+}
+
+void whenGameClockRead(std::function<void()> step) {
+    if (clockBeingRead)
+        waitingForClock.push_back(std::move(step));
+    else
+        step();
+}
 
 void tiCGameTime::init() {
     clockTime = 0;
@@ -126,8 +148,17 @@ void tiCGameTime::serialize(poCArchive& archive, bool loading) {
         raw[25] = stopwatch.isRunning() ? 1 : 0;
     }
     archive.serialize(raw, 1, sizeof raw, loading);
-    if (loading)
-        rebasePending = true;
+    if (!loading)
+        return;
+    rebasePending = true;
+    if (this == &gameClock && clockBeingRead && !archive.isFailed()) {
+        clockBeingRead = false;
+        // Steps may ask for more (a step that waits runs at once now).
+        std::vector<std::function<void()>> steps = std::move(waitingForClock);
+        waitingForClock.clear();
+        for (const auto& step : steps)
+            step();
+    }
 }
 
 bool isFixedStepClock() {

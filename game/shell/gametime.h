@@ -9,6 +9,7 @@
 #include "tistopwatch.h"
 
 #include <cstdint>
+#include <functional>
 
 // The frame-time source of input recording and playback: shown each real-time step's frame
 // time, it answers a recorded one (not 0) that the step takes instead.
@@ -75,3 +76,17 @@ bool isFixedStepClock();
 // The game clock and the interface clock.
 extern tiCGameTime gameClock;
 extern tiCGameTime interfaceClock;
+
+// A saved game holds its objects before the game root and so before the game clock: a step of
+// a loaded object that takes the clock's time waits for the loaded clock. While a reading
+// (`gameClockRead`) stands, `whenGameClockRead` keeps the step until the game clock is read from
+// the archive; otherwise it runs at once. A read that fails or ends first runs none of them.
+void whenGameClockRead(std::function<void()> step);
+
+class gameClockRead {
+  public:
+    gameClockRead();
+    ~gameClockRead();
+    gameClockRead(const gameClockRead&) = delete;
+    gameClockRead& operator=(const gameClockRead&) = delete;
+};

@@ -23,6 +23,7 @@
 #include "players/teams.h"
 #include "players/territory.h"
 #include "poArchive.h"
+#include "shell/attributemap.h"
 #include "shell/c3dengine.h"
 #include "shell/camlist.h"
 #include "shell/gametime.h"
@@ -36,9 +37,11 @@
 #include "world/fogofwar.h"
 #include "world/gameobject.h"
 #include "world/objecthandler.h"
+#include "world/objindex.h"
 #include "world/waysmith.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,13 @@ void restoreAfterLoad() {
     if (theObjectHandler)
         for (auto* e = theObjectHandler->first(); e != theObjectHandler->end(); e = e->next)
             e->object->putBackLoadedPlace();
+    // The bridges lay their spans out again and add their zones (the map keeps none of them);
+    // then the route manager takes the whole map.
+    for (int32_t slot = 0; slot < obj_index_list::kColours; ++slot)
+        if (player* owner = cJxGamePlayers::getPlayer(slot))
+            owner->rebuildBridges();
+    if (attributeMap::getSide() > 0)
+        attributeMap::pushAll();
     // The load stopped the route worker before it deleted the started level's objects: routes
     // asked from now on are searched again (without it each would fail at once, and the unit
     // would stand until it asked once more).
@@ -187,9 +197,17 @@ void restoreAfterLoad() {
 } // namespace
 
 void cJx::serializeGame(poCArchive& archive, bool loading) {
+    // The objects' stopwatches take the loaded clock's time, which the game root holds.
+    std::optional<gameClockRead> clockRead;
+    if (loading)
+        clockRead.emplace();
     // The level's tables: territories (first: the players' computer players check territory
     // numbers against them), patrol paths, heroes.
     serializeTableThrough(archive, numTerritories > 0 ? territories[0] : nullptr, loading);
+    // The territory searches the computer players walk, made again for the table read (the load
+    // deleted the started level's with its territories; they hold nothing of the game).
+    if (loading && !archive.isFailed())
+        terrIterator::createAll();
     serializeTableThrough(archive, patrolPath::allPaths.empty() ? nullptr : patrolPath::allPaths[0],
                           loading);
     serializeTableThrough(archive, heroInfo::get(0), loading);
@@ -200,6 +218,14 @@ void cJx::serializeGame(poCArchive& archive, bool loading) {
         delete theMinimap;
         theMinimap = map;
     }
+    // The level's attribute map as the game left it: the buildings' footprints, walls and
+    // bridges' decks are marked in it (the started level's objects took theirs with them when
+    // the load deleted them, and the loaded ones do not mark again). Its cells already hold the
+    // terrain's words: made again now, against the level's play area, they would mark the cells
+    // outside it, which the level's own build (before its play area is read) never did, and the
+    // loaded game would route otherwise. The route manager takes the cells after the objects.
+    if (!archive.isFailed())
+        attributeMap::serialize(archive, loading);
     // Every world object.
     if (theObjectHandler)
         archive.serialize(*theObjectHandler, loading);

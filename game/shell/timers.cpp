@@ -59,10 +59,11 @@ void tiTimer::serialize(poCArchive& archive, bool loading) {
     archive.serialize(running, loading);
     int64_t unused = 0;
     archive.serialize(unused, loading);
-    if (loading) {
-        now = clockNow();
-        startTime = now - elapsed;
-    }
+    if (loading)
+        whenGameClockRead([this, elapsed] {
+            now = clockNow();
+            startTime = now - elapsed;
+        });
 }
 
 // ---- tiCCountdownTimer --------------------------------------------------------------------

@@ -99,7 +99,9 @@ void wininit::dispatch(const winEvent& message) {
     case winEventActivate:
         if (renderContext) {
             if (message.active) {
-                gameClock.markRebase();
+                // Re-based at once: the next frame's update runs before its clock step, and a
+                // re-base left for that step would have every timer read no time gone in it.
+                gameClock.rebase();
                 renderContext->setEngineFlag();
             } else {
                 renderContext->clearEngineFlag();

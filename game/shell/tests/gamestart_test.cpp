@@ -32,6 +32,7 @@
 #include "players/player.h"
 #include "players/territory.h"
 #include "players/zones.h"
+#include "shell/attributemap.h"
 #include "shell/c3dengine.h"
 #include "shell/fence.h"
 #include "shell/gateway.h"
@@ -299,6 +300,7 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     ASSERT_FALSE(waysmith::start());
     new territory(objpos(0, 0, 0), objpos(10, 0, 10));
     terrIterator::createAll();
+    attributeMap::addBridgeZone(7, 1, 2);
     theZoneList->addZone(new CZone(nullptr, 0, 0, 0, 0, 5, 0, 5, "gate"));
     theZoneList->addPositionZone(new positionZone(nullptr, 1, 0, 1, "mphero1"));
     // The mission: its host, a shown countdown and a scripted action and condition.
@@ -316,6 +318,8 @@ TEST_F(gameStart, EndingAGameLeavesTheMainMenuPendingAndTakesTheGameDown) {
     EXPECT_EQ(numTerritories, 0);
     EXPECT_EQ(territories[0], nullptr);
     EXPECT_EQ(terrIterator::get(terrIterator::ALL), nullptr);
+    // The bridges' zones are the level's: kept, the next level's would be searched with them.
+    EXPECT_EQ(attributeMap::getBridgeZones().count, 0);
     EXPECT_EQ(levelLoader::getTechLevel(), 1);
     EXPECT_TRUE(levelLoader::getRecords().empty());
     EXPECT_EQ(gamePanel, nullptr);

@@ -196,6 +196,54 @@ TEST_F(savedGame, ComputerPlayersManagersReadInsideTheTerritoryTableKeepTheirTer
     EXPECT_EQ(write(), bytes);
 }
 
+// A saved game holds its objects before the game root and its clock: a unit's stopwatch read
+// from it counts on from its saved reading on the loaded clock, not on the clock of the level the
+// load started, however far apart the two stand.
+TEST_F(savedGame, AStopwatchReadBeforeTheGameClockCountsOnFromItsSavedReading) {
+    new territory(objpos(0, 0, 64), objpos(64, 0, 128), 2, objpos(32, 0, 96));
+    terrFlag* flag = territories[2]->homeFlag;
+    ASSERT_NE(flag, nullptr);
+    gameClock.init();
+    gameClock.skipAhead(4000);
+    flag->idleWatch.reset();
+    flag->idleWatch.resume();
+    gameClock.skipAhead(1320);
+    ASSERT_EQ(flag->idleWatch.getElapsed(), 1320);
+    const std::vector<unsigned char> bytes = write();
+    for (const int64_t startedAt : {int64_t(0), int64_t(9000)}) {
+        // The started level's clock.
+        gameClock.init();
+        gameClock.skipAhead(startedAt);
+        ASSERT_TRUE(read(bytes)) << startedAt;
+        ASSERT_EQ(gameClock.getTime(), 5320);
+        flag = territories[2]->homeFlag;
+        ASSERT_NE(flag, nullptr);
+        EXPECT_TRUE(flag->idleWatch.isRunning());
+        EXPECT_EQ(flag->idleWatch.getElapsed(), 1320) << "level clock at " << startedAt;
+        EXPECT_TRUE(write() == bytes) << "level clock at " << startedAt;
+        gameClock.skipAhead(66);
+        EXPECT_EQ(flag->idleWatch.getElapsed(), 1386) << "level clock at " << startedAt;
+    }
+    gameClock.init();
+}
+
+// The computer players search the territories through the shared iterators, which the load
+// deletes with the started level's territories: the read table has them again.
+TEST_F(savedGame, TheReadTerritoryTableCanBeSearchedAgain) {
+    new territory(objpos(0, 0, 64), objpos(64, 0, 128), 2, objpos(32, 0, 96));
+    terrIterator::createAll();
+    ASSERT_TRUE(read(write()));
+    player* cpu = cJxGamePlayers::getPlayer(2);
+    terrIterator* mine = terrIterator::get(terrIterator::MINE);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(terrIterator::get(terrIterator::USE_LIST), nullptr);
+    std::vector<territory*> found;
+    int cursor = 0;
+    for (territory* t = mine->first(&cursor, cpu); t; t = mine->next(&cursor, cpu))
+        found.push_back(t);
+    EXPECT_EQ(found, std::vector<territory*>{territories[2]});
+}
+
 // The mission's clock reads back shown and in the style it was shown in (the display's own record
 // leaves the style out); a style no script word gives fails the load.
 TEST_F(savedGame, TheCountdownClockReadsBackInItsStyle) {

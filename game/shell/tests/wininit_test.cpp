@@ -6,6 +6,7 @@
 #include "shell/gametime.h"
 #include "shell/gateway.h"
 #include "shell/jx.h"
+#include "shell/timers.h"
 #include "shell/wininit.h"
 #include "tests/support/frontend.h"
 #include "tests/support/journal.h"
@@ -31,19 +32,32 @@ void drainEvents() {
     }
 }
 
-TEST_F(messageTable, ActivationRaisesTheRunFlagAndMarksTheClockAndDeactivationLowersIt) {
+// The clock is re-based as the program becomes active, not at the next frame's clock step: that
+// frame's update runs first, and its timers would read no time gone.
+TEST_F(messageTable, ActivationRaisesTheRunFlagAndRebasesTheClockAndDeactivationLowersIt) {
     renderContext->clearEngineFlag();
+    gameClock.init();
+    gameClock.skipAhead(4000);
+    tiCCountdownTimer countdown;
+    countdown.start(1000);
+    gameClock.skipAhead(264);
+    const int32_t frames = gameClock.getFrameCount();
     winEvent activate;
     activate.type = winEventActivate;
     activate.active = true;
     theWininit.dispatch(activate);
     EXPECT_TRUE(renderContext->isEngineFlagSet());
-    EXPECT_TRUE(gameClock.isRebasePending());
+    EXPECT_FALSE(gameClock.isRebasePending());
+    EXPECT_EQ(gameClock.getTime(), 4264);
+    EXPECT_EQ(gameClock.getFrameCount(), frames);
+    EXPECT_EQ(countdown.getElapsed(), 264);
+    EXPECT_EQ(countdown.getRemaining(), 736);
     EXPECT_TRUE(theWininit.active);
     activate.active = false;
     theWininit.dispatch(activate);
     EXPECT_FALSE(renderContext->isEngineFlagSet());
     EXPECT_FALSE(theWininit.active);
+    gameClock.init();
 }
 
 TEST_F(messageTable, F9WithRightCtrlRaisesTheRunFlagAndWithRightAltLowersIt) {
