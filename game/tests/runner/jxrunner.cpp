@@ -118,7 +118,8 @@ constexpr const char* kUsage =
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
     "                [--render-ticks N] [--draw-every-frame]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
-    "                --ai [--disturb] [--reload-ai] | --skirmish [--disturb] [--computers N] |\n"
+    "                --ai [--disturb] [--reload-ai] |\n"
+    "                --skirmish [--disturb] [--computers N] [--frames N] |\n"
     "                --units | --infantry | --aircraft |\n"
     "                --ships | --land | --band | --effects |\n"
     "                --duels --duel-part K/6]\n"
@@ -206,7 +207,9 @@ constexpr const char* kUsage =
     "is at as it changes and the order messages it sent (--disturb as for --ai); --computers N\n"
     "plays it with N computer players (2, 3 or 4; 3 unless asked for; with 4 the local player's\n"
     "slot is a computer player's too), each number against its own recorded regression\n"
-    "(golden/skirmish2_..., skirmish_... and skirmish4_...).\n"
+    "(golden/skirmish2_..., skirmish_... and skirmish4_...); --frames N plays N running frames\n"
+    "in place of the scene's 300, a long game by hand (say 2000, until a computer player\n"
+    "launches its first wave), whose record is compared with no recorded regression.\n"
     "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
     "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
     "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
@@ -401,6 +404,8 @@ const AloneScene* aloneScene() {
 // The running frames of a single-player level: its own, or what the scene asked for needs.
 int32_t levelFrames() {
     const AloneScene* scene = aloneScene();
+    if (scene && scene->start == &skirmishScene::start)
+        return skirmishScene::frames();
     return scene && scene->frames > 0 ? scene->frames : kLevelFrames;
 }
 
@@ -2358,6 +2363,7 @@ int main(int argc, char** argv) {
     const char* record = nullptr;
     const char* pictureCopy = nullptr;
     bool computersChosen = false;
+    bool framesChosen = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
@@ -2441,6 +2447,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             computersChosen = true;
+        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            if (!skirmishScene::chooseFrames(argv[++i])) {
+                std::fprintf(stderr, "jxrunner: --frames needs a number of frames from 1\n");
+                return 2;
+            }
+            framesChosen = true;
         } else if (std::strcmp(argv[i], "--reload-ai") == 0) {
             aiScene::requestReload();
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
@@ -2457,8 +2469,8 @@ int main(int argc, char** argv) {
                              "--hold-at needs --script\n");
         return 2;
     }
-    if (computersChosen && !skirmishScene::start.requested()) {
-        std::fprintf(stderr, "jxrunner: --computers needs --skirmish\n");
+    if ((computersChosen || framesChosen) && !skirmishScene::start.requested()) {
+        std::fprintf(stderr, "jxrunner: --computers and --frames need --skirmish\n");
         return 2;
     }
     if (networked() && script.timed) {
@@ -2598,12 +2610,13 @@ int main(int argc, char** argv) {
     const std::string flagTaken = levelScenes ? flagTakerFaultText : "";
     const std::string bandMove = levelScenes ? bandFaultText : "";
     const std::string alone = aloneScene() ? aloneScene()->fault(pictureCopy) : "";
-    const std::string checksums = levelScenes ? checksumsFault("level")
-                                  : aloneScene() && aloneScene()->regression
-                                      ? checksumsFault(aloneScene()->start == &skirmishScene::start
-                                                           ? skirmishScene::recordName()
-                                                           : aloneScene()->option + 2)
-                                      : "";
+    const std::string checksums =
+        levelScenes ? checksumsFault("level")
+        : aloneScene() && aloneScene()->regression && !skirmishScene::byHand()
+            ? checksumsFault(aloneScene()->start == &skirmishScene::start
+                                 ? skirmishScene::recordName()
+                                 : aloneScene()->option + 2)
+            : "";
     for (const std::string& fault :
          {soundFault(), musicFault(), script.tuningFault, levelStoreFault, levelFeatureFault,
           vehicle, tanks, flagTaken, bandMove, alone, menuScene::fault(), checksums}) {

@@ -50,6 +50,8 @@ struct Seen {
 struct Scene {
     // The computer players in the game (--computers).
     int32_t computers = 3;
+    // The running frames (--frames).
+    int32_t frames = skirmishScene::kFrames;
     bool disturbed = false;
     bool started = false;
     int32_t lastFrame = -1;
@@ -254,6 +256,23 @@ void slotKinds(int32_t (&kinds)[kSkirmishSlots]) {
         kinds[slot] = slot < humans ? 1 : slot < humans + scene.computers ? 2 : 0;
 }
 
+bool chooseFrames(const char* text) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < 1 || n > 1000000)
+        return false;
+    scene.frames = int32_t(n);
+    return true;
+}
+
+int32_t frames() {
+    return scene.frames;
+}
+
+bool byHand() {
+    return scene.frames != kFrames;
+}
+
 const char* recordName() {
     return scene.computers == 2 ? "skirmish2" : scene.computers == 4 ? "skirmish4" : "skirmish";
 }
@@ -325,7 +344,7 @@ std::string fault(const char*) {
         return "the scene never started";
     if (!scene.fault.empty())
         return scene.fault;
-    return recordFault();
+    return byHand() ? "" : recordFault();
 }
 
 } // namespace skirmishScene

@@ -15,7 +15,8 @@
 // the level has no start for, and when the frames' messages and orders differ from the recorded
 // regression golden/skirmish_ai.txt (JX_UPDATE_CHECKSUMS=1 writes it anew; the runner compares the
 // world checksums with golden/skirmish_checksums.txt); games of two and of four computer players
-// have their own, skirmish2_... and skirmish4_....
+// have their own, skirmish2_... and skirmish4_.... A long game by hand (--frames N) is compared
+// with neither, nor writes them.
 #pragma once
 
 #include "gui/lobbysettings.h"
@@ -47,6 +48,12 @@ bool chooseComputers(const char* text);
 void slotKinds(int32_t (&kinds)[kSkirmishSlots]);
 // The name of the scene's recorded regression: "skirmish", "skirmish2" or "skirmish4".
 const char* recordName();
+// The running frames of --frames N (by hand): false unless N is a number from 1.
+bool chooseFrames(const char* text);
+// The running frames the scene plays: kFrames unless --frames chose others.
+int32_t frames();
+// A run of other frames than kFrames, played by hand: its records are compared with nothing.
+bool byHand();
 
 // One pass of the running level: the notes run once per frame.
 void play();
