@@ -537,7 +537,7 @@ int powerup::animateCollected() {
             node->clearOption(OX_NODE_ON_GROUND);
             node->setScale(oxCVector3d(1.0f, 1.0f, 1.0f), OX_TRANSFORM_SET);
             commandObj* holder = carrier;
-            if (commandObj* container = liveObject(carrier->carrierHandle))
+            if (commandObj* container = liveObject(carrier->inCargo))
                 holder = container;
             const oxCVector3d at = nodePosition(holder);
             float height = 0.0f;

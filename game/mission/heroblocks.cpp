@@ -118,9 +118,7 @@ bool eaCHeroBoard::perform(eaCActionQueue* queue, unsigned) {
 
 bool eaCHeroAlight::perform(eaCActionQueue* queue, unsigned) {
     commandObj* h = missionObject(hero);
-    if (!h || !missionObject(uint32_t(h->inCargo)) || h->carrierHandle == 0)
-        return false;
-    commandObj* c = missionObject(uint32_t(h->carrierHandle));
+    commandObj* c = h ? missionObject(uint32_t(h->inCargo)) : nullptr;
     if (!c || missionObject(uint32_t(c->inCargo)))
         return false;
     theJx.orders.sendTargetOrder(OM_UNLOAD_SINGLE, ORDER_UNLOAD_SINGLE, c, 0, h);
@@ -128,7 +126,7 @@ bool eaCHeroAlight::perform(eaCActionQueue* queue, unsigned) {
     b->next = heroAlightBlockList;
     heroAlightBlockList = b;
     b->hero = int32_t(hero);
-    b->carrier = h->carrierHandle;
+    b->carrier = h->inCargo;
     block(queue, b);
     return false;
 }
@@ -167,7 +165,7 @@ void eaCHeroBoardBlock::serialize(poCArchive& archive, bool loading) {
 
 bool eaCHeroBoardBlock::isFinished() {
     commandObj* h = missionObject(uint32_t(hero));
-    return h && missionObject(uint32_t(h->inCargo)) && h->carrierHandle == carrier;
+    return h && missionObject(uint32_t(h->inCargo)) && h->inCargo == carrier;
 }
 
 eaCHeroAlightBlock::eaCHeroAlightBlock() = default;
@@ -243,7 +241,7 @@ void sob::notifyHeroAlightBlocks() {
         commandObj* h = missionObject(uint32_t(b->hero));
         if (!h || h != this)
             continue;
-        const bool stillAboard = missionObject(uint32_t(inCargo)) && carrierHandle == b->carrier;
+        const bool stillAboard = missionObject(uint32_t(inCargo)) && inCargo == b->carrier;
         if (!stillAboard)
             b->finished = true;
         return;

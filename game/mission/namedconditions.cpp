@@ -217,16 +217,16 @@ bool eaCNotAboard::test(unsigned) {
     commandObj* u = missionObject(unit);
     if (!u)
         return false;
-    return !(insideSomething(u) && uint32_t(u->carrierHandle) == carrier);
+    return !(insideSomething(u) && uint32_t(u->inCargo) == carrier);
 }
 bool eaCAboard::test(unsigned) {
     commandObj* u = missionObject(unit);
     if (!u || !insideSomething(u))
         return false;
-    if (uint32_t(u->carrierHandle) == carrier)
+    if (uint32_t(u->inCargo) == carrier)
         return true;
     commandObj* c = missionObject(uint32_t(u->inCargo));
-    return c && insideSomething(c) && uint32_t(c->carrierHandle) == carrier;
+    return c && insideSomething(c) && uint32_t(c->inCargo) == carrier;
 }
 
 eaCTerrainFeatureExists::eaCTerrainFeatureExists() {

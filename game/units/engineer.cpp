@@ -392,7 +392,7 @@ void engineer::idleUpdate() {
             if (excluded || !kind || !c->owner || !owner->isEnemyOf(c->owner) ||
                 attributeMap::getZone(int(c->position.x), int(c->position.z)) != region)
                 continue;
-            if (slot < 0 || slot >= 9 || c->perPlayer[slot] == 0 || c->carrierHandle != 0)
+            if (slot < 0 || slot >= 9 || c->perPlayer[slot] == 0 || unitShape::isAboard(*c))
                 continue;
             if (t >= 1 && t <= kLastUnit && static_cast<sob*>(c)->isSpyHidden())
                 continue;

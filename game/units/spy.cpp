@@ -151,7 +151,7 @@ void spy::updateVisibility() {
         hide();
         return;
     }
-    if (unitShape::isAboard(*this) || carrierHandle != 0) {
+    if (unitShape::isAboard(*this)) {
         hide();
         return;
     }

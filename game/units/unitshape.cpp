@@ -56,7 +56,7 @@ void restartIdleCountdown(tiCCountdownTimer& countdown, float range, float base)
 }
 
 bool isAboard(const commandObj& unit) {
-    return unit.carrierHandle != 0 && obj_index_list::getObject(unit.carrierHandle) != nullptr;
+    return unit.inCargo != 0 && obj_index_list::getObject(unit.inCargo) != nullptr;
 }
 
 bool isNeutralOwned(const commandObj& unit) {

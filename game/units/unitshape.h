@@ -33,7 +33,8 @@ void enterWorld(sob& unit);
 // Restarts the countdown with (the gameplay generator's get(range) + base) seconds, truncated to
 // whole milliseconds.
 void restartIdleCountdown(tiCCountdownTimer& countdown, float range, float base);
-// The unit is aboard a carrier that still lives.
+// The unit is aboard a carrier that still lives: its cargo mark names it (a unit on its way to
+// board names the carrier only in its carrier handle).
 bool isAboard(const commandObj& unit);
 // The neutral player (slot 0), or none.
 bool isNeutralOwned(const commandObj& unit);

@@ -326,9 +326,11 @@ bool commandObj::isAmmoFull() {
 commandObj* commandObj::findOutermostCarrier(commandObj* unit) {
     // A carrier chain is short; the bound stops a forged loop of carriers.
     for (int steps = 0; unit && steps < obj_index_list::kEntries; ++steps) {
-        if (!obj_index_list::getObject(unit->inCargo))
+        // The cargo mark names the holder; the carrier handle may already be cleared aboard.
+        commandObj* holder = obj_index_list::getObject(unit->inCargo);
+        if (!holder)
             return unit;
-        unit = obj_index_list::getObject(unit->carrierHandle);
+        unit = holder;
     }
     return nullptr;
 }

@@ -222,7 +222,7 @@ class commandObj : public game_object {
     // Every mount the type has holds the current weapon's full load.
     bool isAmmoFull();
     // The object that stands on the map for a unit inside carriers (vehicles or buildings, such
-    // as a bunker or a tower); the object itself outside any; null for a stale link.
+    // as a bunker or a tower), followed through the cargo marks; the object itself outside any.
     static commandObj* findOutermostCarrier(commandObj* unit);
 
     // The companions' per-frame step: stun, explosive charges, shield, cloak, virus, radiation.

@@ -145,7 +145,8 @@ game_object::~game_object() {
 void game_object::leaveCarrier(int32_t ownHandle) {
     if (dyn || inCargo == 0 || !isCommandType(objType))
         return;
-    const int32_t carrier = static_cast<commandObj*>(this)->carrierHandle;
+    // The cargo mark, not the carrier handle: a passenger's orders aboard clear the latter.
+    const int32_t carrier = inCargo;
     if (obj_index_list::isValidHandle(carrier))
         if (commandObj* holder = obj_index_list::getObject(carrier))
             holder->removeCargo(ownHandle);

@@ -190,7 +190,7 @@ class game_object : public drawnObj {
   protected:
     // Moves the object's grid entry to another category in its cell.
     void fileUnder(int32_t category);
-    // The destroyed passenger leaves the cargo of the carrier named by its carrier handle.
+    // The destroyed passenger leaves the cargo of the carrier named by its cargo mark.
     void leaveCarrier(int32_t ownHandle);
 
   private:

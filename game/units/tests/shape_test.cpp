@@ -290,9 +290,20 @@ TEST_F(shape, ATurretedUnitAboardKeepsItsAggressionOnOpenGroundItIsReset) {
     ASSERT_NE(tank, nullptr);
     ASSERT_NE(carrier, nullptr);
     const uint16_t standard = tank->combat->defaultAggression;
-    for (bool aboard : {true, false}) {
-        SCOPED_TRACE(aboard ? "aboard" : "on open ground");
-        tank->carrierHandle = aboard ? carrier->handleRecord.handle : 0;
+    // Inside, the carrier handle is cleared once the unit takes up an order there; on its way to
+    // board only the carrier handle names the carrier.
+    const struct {
+        const char* where;
+        bool aboard;
+        bool boarding;
+    } cases[] = {{"aboard", true, false},
+                 {"on open ground", false, false},
+                 {"on its way to board", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const bool aboard = c.aboard;
+        tank->inCargo = aboard ? carrier->handleRecord.handle : 0;
+        tank->carrierHandle = c.boarding ? carrier->handleRecord.handle : 0;
         tank->combat->aggression = AGGRESSION_STAND_GROUND | AGGRESSION_CHASING;
         tank->state = GS_DRIVE;
         tank->setState(GS_STAND, __FILE__, __LINE__);
@@ -301,7 +312,7 @@ TEST_F(shape, ATurretedUnitAboardKeepsItsAggressionOnOpenGroundItIsReset) {
                   aboard ? uint16_t(AGGRESSION_STAND_GROUND | AGGRESSION_CHASING) : standard);
         EXPECT_EQ(tank->standWord, turretVehicle::kStandWord);
     }
-    tank->carrierHandle = 0;
+    tank->inCargo = tank->carrierHandle = 0;
 }
 
 TEST_F(shape, AMissingOrFailedRouteLeavesTheUnitStanding) {

@@ -67,12 +67,17 @@ TEST_F(spies, AHiddenSpyIsSeenByItsOwnerAloneAndByNobodyAboard) {
         const char* who;
         int owner; // 0 neutral, 1 local (red), 2 another player (blue)
         bool hidden;
-        bool aboard;
+        bool aboard;   // its cargo mark names the carrier (its carrier handle is cleared)
+        bool boarding; // on its way in: only its carrier handle names the carrier
         bool shown;
     } cases[] = {
-        {"local, hidden", 1, true, false, true},   {"other, hidden", 2, true, false, false},
-        {"neutral, hidden", 0, true, false, true}, {"other, seen", 2, false, false, true},
-        {"local, aboard", 1, false, true, false},  {"other, aboard", 2, false, true, false},
+        {"local, hidden", 1, true, false, false, true},
+        {"other, hidden", 2, true, false, false, false},
+        {"neutral, hidden", 0, true, false, false, true},
+        {"other, seen", 2, false, false, false, true},
+        {"local, aboard", 1, false, true, false, false},
+        {"other, aboard", 2, false, true, false, false},
+        {"other, on its way to board", 2, false, false, true, true},
     };
     commandObj* carrier = make(red, 15, objpos(30, 0, 30));
     ASSERT_NE(carrier, nullptr);
@@ -91,11 +96,12 @@ TEST_F(spies, AHiddenSpyIsSeenByItsOwnerAloneAndByNobodyAboard) {
         ASSERT_NE(s->getNode(), nullptr);
         s->cloakRecord->cloaked = c.hidden;
         s->spyShownTime = c.hidden ? gameClock.getTime() - 3100 : gameClock.getTime();
-        s->carrierHandle = c.aboard ? carrier->handleRecord.handle : 0;
+        s->inCargo = c.aboard ? carrier->handleRecord.handle : 0;
+        s->carrierHandle = c.boarding ? carrier->handleRecord.handle : 0;
         s->update();
         EXPECT_EQ(s->isHidden(), !c.shown);
         EXPECT_EQ(s->getNode()->getOption(OX_NODE_HIDDEN), !c.shown);
-        s->carrierHandle = 0;
+        s->inCargo = s->carrierHandle = 0;
         theObjectHandler->deleteObject(s);
     }
 }

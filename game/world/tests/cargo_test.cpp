@@ -3,6 +3,7 @@
 // its end, single unloads, removal, the Bug's count-only limit, the region fallback of the
 // vehicles, the passengers' attacks, the panel click, arrival, destruction and the saved form.
 #include "mission/heroblocks.h"
+#include "mission/namedconditions.h"
 #include "players/orders.h"
 #include "tests/support/sentorders.h"
 #include "tests/support/testholders.h"
@@ -481,6 +482,70 @@ TEST_F(cargo, ASingleUnloadLetsOnlyAPassengerOutAndAtOnce) {
     EXPECT_EQ(rider->inCargo, 0);
     EXPECT_EQ(rider->carrierHandle, 0);
     EXPECT_FALSE(hidden(rider));
+}
+
+// A unit on its way to board names the APC only in its carrier handle; a unit inside that took up
+// its wait order has carrier handle 0 and only its cargo mark names the APC. The readers that
+// ask "aboard" follow the cargo mark.
+TEST_F(cargo, AUnitWalkingToTheApcIsNotAboardOneInsideIsAfterItsWaitOrder) {
+    testCargoVehicle* apc = carrier(kApc, objpos(30, 0, 20));
+    auto rider = [&](objpos at) {
+        passenger* u = robot(at);
+        u->orders.add(orderPacket(ORDER_AWAIT_ALL_CLEAR), 0);
+        u->orders.add(orderPacket(ORDER_BOARD, h(apc)), ORDER_ADD_INTERRUPT);
+        u->executeOrder();
+        return u;
+    };
+    passenger* walker = rider(objpos(20, 0, 10));
+    passenger* inside = rider(apc->getEntryPoint());
+    ASSERT_TRUE(inside->tryBoard());
+    ASSERT_EQ(inside->orders.head->packet.type, ORDER_AWAIT_ALL_CLEAR);
+    inside->executeOrder();
+    ASSERT_EQ(walker->carrierHandle, h(apc));
+    ASSERT_EQ(walker->inCargo, 0);
+    ASSERT_EQ(inside->carrierHandle, 0);
+    ASSERT_EQ(inside->inCargo, h(apc));
+    ASSERT_EQ(apc->getCargoCount(), 1);
+
+    eaCNotAboard* notAboard;
+    eaCAboard* aboard;
+    {
+        poNDynCreate::dynScope archiveMakes;
+        notAboard = new eaCNotAboard;
+        aboard = new eaCAboard;
+    }
+    const struct {
+        passenger* unit;
+        bool in;
+    } cases[] = {{walker, false}, {inside, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in ? "inside" : "walking to it");
+        EXPECT_EQ(commandObj::findOutermostCarrier(c.unit),
+                  c.in ? static_cast<commandObj*>(apc) : c.unit);
+        aboard->unit = notAboard->unit = uint32_t(h(c.unit));
+        aboard->carrier = notAboard->carrier = uint32_t(h(apc));
+        EXPECT_EQ(aboard->test(1), c.in);
+        EXPECT_EQ(notAboard->test(1), !c.in);
+        eaCHeroBoardBlock boarded;
+        boarded.hero = h(c.unit);
+        boarded.carrier = h(apc);
+        EXPECT_EQ(boarded.isFinished(), c.in);
+        // At a path's end the alight stays open only for the unit still inside.
+        eaCHeroAlightBlock alight;
+        alight.hero = h(c.unit);
+        alight.carrier = h(apc);
+        alight.next = heroAlightBlockList;
+        heroAlightBlockList = &alight;
+        c.unit->notifyHeroAlightBlocks();
+        EXPECT_EQ(alight.isFinished(), !c.in);
+    }
+    delete notAboard;
+    delete aboard;
+    // The passenger destroyed inside leaves the APC's cargo and gives its room back.
+    const int space = apc->getCargoSpace();
+    theObjectHandler->deleteObject(inside);
+    EXPECT_EQ(apc->getCargoCount(), 0);
+    EXPECT_GT(apc->getCargoSpace(), space);
 }
 
 TEST_F(cargo, RemovalGivesSpaceBackOnlyForAnEntryThatWasAboard) {

@@ -603,9 +603,10 @@ TEST_F(commandObjects, TheOutermostCarrierFollowsLiveLinksOnly) {
     EXPECT_EQ(commandObj::findOutermostCarrier(&inner), &outer);
     EXPECT_EQ(commandObj::findOutermostCarrier(&outer), &outer);
     EXPECT_EQ(commandObj::findOutermostCarrier(nullptr), nullptr);
-    // A stale carrier link: the cargo handle names a live object, the carrier handle does not.
-    middle.carrierHandle = outer.handleRecord.handle + obj_index_list::kEntries;
-    EXPECT_EQ(commandObj::findOutermostCarrier(&inner), nullptr);
+    // The carrier handles do not count: cleared aboard, or naming a carrier still walked to.
+    middle.carrierHandle = 0;
+    inner.carrierHandle = inner.handleRecord.handle + obj_index_list::kEntries;
+    EXPECT_EQ(commandObj::findOutermostCarrier(&inner), &outer);
     // The cargo handle is gone: the unit stands on its own.
     inner.inCargo = 12345 * obj_index_list::kEntries + 1;
     EXPECT_EQ(commandObj::findOutermostCarrier(&inner), &inner);

@@ -134,14 +134,19 @@ TEST_F(gameObject, ADestroyedPassengerLeavesItsCarrier) {
     testCommand* carrier = make<testCommand>(red, 20, "carrier");
     testCommand* passenger = make<testCommand>(red, kRobotType, "passenger");
     testCommand* walker = make<testCommand>(red, kRobotType, "walker");
+    testCommand* waiting = make<testCommand>(red, kRobotType, "waiting");
     passenger->inCargo = carrier->handle();
     passenger->carrierHandle = carrier->handle();
     walker->carrierHandle = carrier->handle(); // not carried: inCargo 0
+    waiting->inCargo = carrier->handle();      // carried; its wait order cleared the other mark
     const int32_t own = passenger->handle();
+    const int32_t waits = waiting->handle();
     destroy(walker);
     destroy(passenger);
+    destroy(waiting);
     EXPECT_EQ(jxtest::journalOf("removeCargo"),
-              std::vector<std::string>{"removeCargo carrier " + std::to_string(own)});
+              (std::vector<std::string>{"removeCargo carrier " + std::to_string(own),
+                                        "removeCargo carrier " + std::to_string(waits)}));
 }
 
 TEST_F(gameObject, TheDefaultConstructorIsTheArchiveOnly) {
