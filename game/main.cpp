@@ -7,6 +7,7 @@
 // program as its window's close box does.
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
+#include "gui/mpendstats.h"
 #include "gui/objectdialog.h"
 #include "gui/screenwaits.h"
 #include "ingame/scriptedinput.h"
@@ -99,7 +100,10 @@ constexpr const char* kUsage =
     "                menu's quit) or by --frames: 300 frames after the last step it is\n"
     "                closed and the program ends with code 1. Each time another screen\n"
     "                comes to the front it prints \"step N screen D\" (D the screen's\n"
-    "                dialog number, 0 for none: a running game)\n"
+    "                dialog number, 0 for none: a running game); with the end statistics\n"
+    "                of a game of several players (56) it also prints each row shown,\n"
+    "                winners first: \"step N result <name> | <result> | <score> | <units> |\n"
+    "                <credits>\"\n"
     "  --record FILE keeps the first game the program plays in FILE (a path from the working\n"
     "                folder) as the program ends, however it started (--level, the menus by\n"
     "                hand or by --input, a network lobby, --load or the load-game screen,\n"
@@ -203,6 +207,21 @@ int32_t frontScreen() {
     return front;
 }
 
+// The rows the end statistics of a game of several players show, in their order, so that the
+// machines of a network game can be compared.
+void reportEndStatistics() {
+    const auto* stats =
+        dynamic_cast<const MPEndStats*>(theObjectDialog.menus[MPEndStats::kDialogId]);
+    if (!stats)
+        return;
+    for (int i = 0; i < MPEndStats::kRows; ++i) {
+        const MPEndStats::row& r = stats->getRow(i);
+        if (!r.empty())
+            std::printf("step %d result %s | %s | %s | %s | %s\n", int(steps.frame), r.name.c_str(),
+                        r.result.c_str(), r.score.c_str(), r.units.c_str(), r.credits.c_str());
+    }
+}
+
 // Prints "step N screen D" when another screen came to the front, so that a check can follow
 // where the steps went.
 void reportFrontScreen() {
@@ -211,6 +230,8 @@ void reportFrontScreen() {
         return;
     steps.screen = screen;
     std::printf("step %d screen %d\n", int(steps.frame), int(screen));
+    if (screen == MPEndStats::kDialogId)
+        reportEndStatistics();
     std::fflush(stdout);
 }
 

@@ -28,6 +28,12 @@ extern int32_t skirmishSlotKinds[kSkirmishSlots];
 extern char* lobbyPlayerNames[kSkirmishSlots];
 extern int32_t lobbyPlayerColours[kSkirmishSlots];
 void freeLobbyPlayerNames();
+// The game's colour index of a session player's lobby colour: colour c (1 to 8) is index c - 1,
+// any other colour index 8. The game start gives the players these indices, and the end
+// statistics find a lobby player's game player by it.
+int32_t colourIndexOfLobbyColour(int32_t lobbyColour);
+// The lobby colour that gives the colour index (index 8 gives 0).
+int32_t lobbyColourOfColourIndex(int32_t colourIndex);
 
 // The player counts the lobby offers, in order, and the one chosen.
 constexpr int32_t kLobbyPlayerCounts[] = {2, 3, 4, 6, 8};

@@ -159,7 +159,7 @@ void MPEndStats::collectRows() {
             if (!lobbyPlayerNames[j])
                 continue;
             name = lobbyPlayerNames[j];
-            p = playerOfColour(lobbyPlayerColours[j]);
+            p = playerOfColour(colourIndexOfLobbyColour(lobbyPlayerColours[j]));
         } else {
             p = cJxGamePlayers::getPlayer(j + 1);
             if (!p)

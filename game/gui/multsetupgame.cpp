@@ -122,6 +122,14 @@ void freeLobbyPlayerNames() {
     }
 }
 
+int32_t colourIndexOfLobbyColour(int32_t lobbyColour) {
+    return lobbyColour >= 1 && lobbyColour <= 8 ? lobbyColour - 1 : 8;
+}
+
+int32_t lobbyColourOfColourIndex(int32_t colourIndex) {
+    return colourIndex == 8 ? 0 : colourIndex + 1;
+}
+
 const char* gameTypeName(int32_t type) {
     return type >= 0 && type < int32_t(std::size(kGameTypeTexts)) ? getString(kGameTypeTexts[type])
                                                                   : nullptr;

@@ -63,9 +63,8 @@ bool leftOver(int32_t buttons) {
     return (buttons & frontEnd::kLeftButton) != 0;
 }
 
-// The answer given with caption B of a question.
-constexpr int32_t kAnswerB = 2;
-constexpr int32_t kAnswerC = 1;
+constexpr int32_t kAnswerB = ingameMessage::kAnswerB;
+constexpr int32_t kAnswerC = ingameMessage::kAnswerC;
 
 } // namespace
 

@@ -21,6 +21,10 @@ class ingameMessage : public jxcMenu {
     static constexpr int16_t kButtonA = 29;
     static constexpr int16_t kButtonC = 30;
     static constexpr int16_t kButtonB = 31;
+    // The answers ask gives for the captions A, B and C.
+    static constexpr int32_t kAnswerA = 0;
+    static constexpr int32_t kAnswerB = 2;
+    static constexpr int32_t kAnswerC = 1;
     // A callback's result is the command's result (0 keeps the box open).
     using answerCallback = int32_t (*)();
 

@@ -4,11 +4,13 @@
 
 #include "gui/gameoptions.h"
 #include "gui/objectdialog.h"
+#include "ingame/ingamemessage.h"
 #include "ingame/inputrecorder.h"
 #include "ingame/kbx.h"
 #include "netsystem.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "shell/textstrings.h"
 #include "shell/wininit.h"
 #include "winevent.h"
 
@@ -24,8 +26,11 @@ int64_t keys::lastBackspaceRepeat = 0;
 namespace {
 
 constexpr uint8_t kKeyDown = 0x80;
-// The in-game menu and the leaving of a network game as shell commands.
-constexpr int32_t kMissingScreen = 13;
+// Escape's question in a running network game, "Quit to the main menu?", and its answers: the
+// in-game menu's (first Cancel, then OK).
+constexpr JXSTRING_TYPE kLeaveQuestion = 527;
+constexpr JXSTRING_TYPE kCancelText = 59;
+constexpr JXSTRING_TYPE kOkText = 58;
 
 using layoutTable = std::array<uint8_t, 256>;
 
@@ -379,13 +384,22 @@ bool keys::passesTypingMode(int32_t scanCode) {
     }
 }
 
+void keys::askToLeaveNetworkGame() {
+    // The game runs on while the question waits: the other machines do not stop for it.
+    const int32_t answer = ingameMessage::ask(nullptr, getString(kLeaveQuestion),
+                                              getString(kCancelText), getString(kOkText), nullptr);
+    // A game that ended while the question waited has no one left to resign.
+    if (answer == ingameMessage::kAnswerB && GAME_STATE == GAME_RUNNING && isNetworkGame())
+        resignAndLeave();
+}
+
 void keys::escape() {
     keyboardDevice.clear();
     if (isTrackingCamRunning())
         return;
     if (isNetworkGame()) {
         if (GAME_STATE == GAME_RUNNING)
-            theObjectDialog.openDialog(kMissingScreen, 0, 21, false);
+            askToLeaveNetworkGame();
         else if (GAME_STATE == GAME_TO_FRONTEND && !netCSystem::isLobbyLaunch()) {
             networkSystem().closeMe();
             pendingCommand = LEAVE_KEEP_SESSION;

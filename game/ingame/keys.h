@@ -169,6 +169,9 @@ class keys {
     // The keys that still run their commands in the typing mode: Escape, P, comma, full stop,
     // Space, and Enter, which leaves it.
     static bool passesTypingMode(int32_t scanCode);
+    // Escape in a running network game: asks whether to leave it, and on OK the local player
+    // resigns and leaves as the window's close request makes it (the game runs on meanwhile).
+    static void askToLeaveNetworkGame();
 
     // ---- fields, in order ----
     uint8_t previousCtrl = 0, previousShift = 0, previousAlt = 0;

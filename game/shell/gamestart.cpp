@@ -111,12 +111,11 @@ bool addPlayers(const levelData* level) {
         const int32_t players = net.getNumPlayers();
         if (net.dplayFail() || !level || players != level->maxPlayers)
             return false;
-        static const int32_t kColourMap[9] = {8, 0, 1, 2, 3, 4, 5, 6, 7};
         for (int32_t i = 0; i < players; ++i) {
             const netCPlayer* p = net.getPlayer(i);
             const int32_t colour = p ? p->getColour() : 0;
-            player* added = cJxGamePlayers::addPlayer(
-                p && p->isHuman() ? 1 : 2, 0, kColourMap[colour >= 0 && colour < 9 ? colour : 0]);
+            player* added = cJxGamePlayers::addPlayer(p && p->isHuman() ? 1 : 2, 0,
+                                                      colourIndexOfLobbyColour(colour));
             if (added)
                 added->setCredits(credits);
         }

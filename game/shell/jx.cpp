@@ -485,12 +485,15 @@ void onCloseMessage() {
         return;
     }
     if (isNetworkGame()) {
-        // Leaving a network game by its window is a resignation, so the others play on.
-        const player* local = getLocalPlayer();
-        theJx.orders.sendResign(local ? local->getColourIndex() : 0, 1);
+        resignAndLeave();
         return;
     }
     pendingCommand = DIALOG_IN_GAME_MENU;
+}
+
+void resignAndLeave() {
+    const player* local = getLocalPlayer();
+    theJx.orders.sendResign(local ? local->getColourIndex() : 0, 1);
 }
 
 void cJx::tick() {

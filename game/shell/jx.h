@@ -153,9 +153,13 @@ bool isNetworkGame();
 bool isTrackingCamRunning();
 bool isTrackingCamDone();
 
-// The WM_CLOSE handling: in GAME_RUNNING the in-game menu is asked for, otherwise the program
-// quits.
+// The WM_CLOSE handling: in a running single-player game the in-game menu is asked for, in a
+// running network game the local player resigns and leaves (resignAndLeave), otherwise the
+// program quits.
 void onCloseMessage();
+// Leaving a running network game: the local player resigns with the leave flag, so that the
+// others play on; carried out, the order takes this machine out of the session to the main menu.
+void resignAndLeave();
 
 // The eight computer player slots' names: distinct table indices drawn at game start.
 void chooseCpuNames();

@@ -114,12 +114,6 @@ bool queueUpTo(int64_t last) {
     return true;
 }
 
-// The colour a network lobby gives the player of a colour index (the game start maps the
-// lobby's colour c to index c - 1, and 0 to 8).
-int32_t lobbyColourOf(int32_t colourIndex) {
-    return colourIndex == 8 ? 0 : colourIndex + 1;
-}
-
 // The name a player goes by: a network game's from its lobby, else this machine's profile's for
 // the local player and the computer players' chosen names.
 std::string nameOf(const player& p, int32_t slot) {
@@ -332,7 +326,7 @@ void beforeLevelStart(const char* levelFile) {
                 char*& name = lobbyPlayerNames[p.slot - 1];
                 name = new char[p.name.size() + 1];
                 std::memcpy(name, p.name.c_str(), p.name.size() + 1);
-                lobbyPlayerColours[p.slot - 1] = lobbyColourOf(p.colour);
+                lobbyPlayerColours[p.slot - 1] = lobbyColourOfColourIndex(p.colour);
             }
         }
         oxSRand(s.engineSeed);

@@ -1,9 +1,11 @@
 // The multiplayer end statistics: the rows' order (winners first, then the later decision, then
 // the higher score), a player still playing without a result text, the credits' whole part, the
-// local player under the profile's name, and OK back to the front end.
+// local player under the profile's name, a network game's session players each with their own
+// game player's result, and OK back to the front end.
 #include "gui/mpendstats.h"
 
 #include "gui/camplayer.h"
+#include "gui/lobbysettings.h"
 #include "gui/objectdialog.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "oxlockstep.h"
@@ -65,6 +68,14 @@ class endStatisticsScreen : public jxtest::FrontEndTest {
         p->credits.peak = peak;
         return p;
     }
+    // OK closes the screen and leads to the front end's screen.
+    static void expectOkLeadsTo(MPEndStats& screen, int32_t dialog) {
+        jxComponant* ok = screen.findComponant(int16_t(MPEndStats::kOkButton));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(screen.command(jxcMenu::kRelease, ok, 0, 1), jxcMenu::kClose);
+        EXPECT_EQ(pendingFrontEndDialog, dialog);
+        EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
+    }
 };
 
 TEST_F(endStatisticsScreen, TheRowsOfASkirmishShowEachPlayersResult) {
@@ -91,11 +102,56 @@ TEST_F(endStatisticsScreen, TheRowsOfASkirmishShowEachPlayersResult) {
     EXPECT_EQ(screen.getRow(2).result, " ") << "still playing";
     EXPECT_TRUE(screen.getRow(3).empty());
     // OK: back to the main menu after a skirmish.
-    jxComponant* ok = screen.findComponant(int16_t(MPEndStats::kOkButton));
-    ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(screen.command(jxcMenu::kRelease, ok, 0, 1), jxcMenu::kClose);
-    EXPECT_EQ(pendingFrontEndDialog, 16);
-    EXPECT_EQ(GAME_STATE, GAME_TO_FRONTEND);
+    expectOkLeadsTo(screen, 16);
+}
+
+// A network game's rows are the session's players as the lobby listed them, by name and lobby
+// colour; the game start put the session's player i in slot i + 1 with the colour index one less
+// than its lobby colour (colours need not follow the list after players left and came). Each
+// row shows its own player's result, and OK leads back to the session list.
+TEST_F(endStatisticsScreen, TheRowsOfANetworkGameShowEachSessionPlayersOwnResult) {
+    gameType = 2;
+    const struct SessionPlayer {
+        const char* name;
+        int32_t lobbyColour;
+        int32_t kind;
+        int32_t state;
+        int32_t decided;
+        int32_t score;
+    } session[] = {
+        {"Host", 1, 1, player::kWon, 200, 500},
+        {"Guest", 3, 1, player::kLost, 90, 40},
+        {"Sentinel", 2, 2, player::kLost, 60, 30},
+        {"Warden", 4, 2, player::kLost, 30, 20},
+    };
+    for (int32_t i = 0; i < 4; ++i) {
+        const SessionPlayer& s = session[i];
+        lobbyPlayerNames[i] = new char[std::strlen(s.name) + 1];
+        std::strcpy(lobbyPlayerNames[i], s.name);
+        lobbyPlayerColours[i] = s.lobbyColour;
+        player* p = playerWith(i + 1, s.kind, s.state, s.decided, s.score, 0.0f);
+        p->setColourIndex(s.lobbyColour - 1);
+    }
+    cJxGamePlayers::setLocalPlayer(2);
+    GAME_STATE = GAME_RUNNING;
+    MPEndStats screen(dInfo(0, 0, 640, 480, 4, 0, 0));
+    // The winner first, then the later decisions first.
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(session[i].name);
+        const MPEndStats::row& r = screen.getRow(i);
+        EXPECT_EQ(r.name, session[i].name);
+        EXPECT_EQ(r.won, session[i].state == player::kWon);
+        EXPECT_EQ(r.decisionSeconds, session[i].decided);
+        EXPECT_EQ(r.scoreValue, session[i].score);
+        const player* own = cJxGamePlayers::getPlayer(i + 1);
+        EXPECT_EQ(r.colour.getARGB(), own->getColour() | 0xFF000000u);
+    }
+    char guestOut[64];
+    std::snprintf(guestOut, sizeof guestOut, getString(693), 1, 30);
+    EXPECT_EQ(screen.getRow(1).result, guestOut);
+    EXPECT_TRUE(screen.getRow(4).empty());
+    expectOkLeadsTo(screen, 46);
+    gameType = 1;
 }
 
 } // namespace

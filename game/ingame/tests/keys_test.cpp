@@ -4,20 +4,25 @@
 // the mouse camera's right click, and which scan codes reach a slot.
 #include "ai/resourcemanager.h"
 #include "ingame/aidebug.h"
+#include "ingame/ingamemessage.h"
 #include "ingame/kbx.h"
 #include "ingame/keys.h"
 #include "ingame/mousep.h"
 #include "ingame/userinterface.h"
 #include "oxcamera.h"
 #include "oxscene.h"
+#include "players/multorder.h"
 #include "players/territory.h"
 #include "shell/camera.h"
 #include "shell/camlist.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
+#include "shell/textstrings.h"
+#include "tests/support/answeringbox.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/journal.h"
 #include "tests/support/playerstores.h"
+#include "tests/support/sentorders.h"
 #include "tests/support/testkeys.h"
 #include "tests/support/testpointer.h"
 #include "tests/support/testscreens.h"
@@ -275,7 +280,8 @@ TEST_F(keyboardCommands, CtrlAndADigitStoreAGroupTheDigitAloneRecallsIt) {
     EXPECT_EQ(back, (std::vector<int32_t>{a->handleRecord.handle, b->handleRecord.handle}));
 }
 
-TEST_F(keyboardCommands, EscapeAndPWaitThreeSecondsAndNeverActInANetworkGame) {
+TEST_F(keyboardCommands, EscapeAndPWaitThreeSecondsAndNeitherPausesANetworkGame) {
+    jxtest::useAnsweringBox();
     const struct Case {
         int64_t sinceStart;
         bool network;
@@ -292,13 +298,51 @@ TEST_F(keyboardCommands, EscapeAndPWaitThreeSecondsAndNeverActInANetworkGame) {
         jxtest::setGameClock(50000, 66);
         playStartTime = 50000 - c.sinceStart;
         pendingCommand = 0;
+        // A network game's Escape asks whether to leave it: answered Cancel here.
+        jxtest::queueAnswers({ingameMessage::kButtonA});
         press(kScanEscape);
+        EXPECT_EQ(jxtest::answersLeft(), !c.network);
         EXPECT_EQ(pendingCommand, c.command);
         press(kScanP);
         EXPECT_EQ(theObjectDialog.menus[DIALOG_PAUSE] != nullptr, c.pauseBox);
         theObjectDialog.closeAll();
     }
     pendingCommand = 0;
+}
+
+// Escape in a running network game asks "Quit to the main menu?" while the game runs on:
+// Cancel leaves all as it was; OK resigns the local player with the leave flag, the order the
+// window's close request sends, whose carrying out takes the machine out of the session.
+TEST_F(keyboardCommands, EscapeInANetworkGameAsksAndOkResignsTheLocalPlayerToLeave) {
+    ASSERT_TRUE(
+        reloadTextStrings((std::string(JX_SOURCE_DIR) + "/data/Symbols/jxstrings.h").c_str()));
+    jxtest::useAnsweringBox();
+    networkGame = true;
+    const player* local = getLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    const struct Case {
+        int16_t button;
+        bool resigns;
+    } cases[] = {{ingameMessage::kButtonA, false}, {ingameMessage::kButtonB, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        jxtest::takeSentOrders();
+        jxtest::queueAnswers({c.button});
+        press(kScanEscape);
+        EXPECT_FALSE(jxtest::answersLeft());
+        EXPECT_EQ(jxtest::questionsAsked(), std::vector<std::string>{"Quit to the main menu?"});
+        EXPECT_EQ(theObjectDialog.menus[ingameMessage::kDialogId], nullptr);
+        const std::vector<jxtest::sentOrder> sent = jxtest::takeSentOrders();
+        ASSERT_EQ(sent.size(), c.resigns ? 1u : 0u);
+        if (c.resigns) {
+            EXPECT_EQ(sent[0][32], OM_RESIGN);
+            EXPECT_EQ(jxtest::fieldAt<int32_t>(sent[0], 33), local->getColourIndex());
+            EXPECT_EQ(sent[0][37], 1);
+        }
+        // Nothing else is asked for: no menu, and the game goes on until the order is carried out.
+        EXPECT_EQ(pendingCommand, 0);
+        EXPECT_EQ(GAME_STATE, GAME_RUNNING);
+    }
 }
 
 TEST_F(keyboardCommands, ARightClickOpensThePanelOnAnOwnUnitAndSwapsTheSelectionOnTheGround) {
