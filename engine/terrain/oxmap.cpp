@@ -199,6 +199,7 @@ void oxCMap::createPointsArray(int n) {
             clear_points_array(points, int(count), 0);
         }
     }
+    heights_stale = true;
     invalidate();
 }
 
@@ -212,12 +213,13 @@ void oxCMap::resamplePoints(int m) {
             // Row m and column m keep the reset state.
             for (int z = 0; points && z < m; ++z)
                 for (int x = 0; x < m; ++x)
-                    fresh[x + z * (m + 1)] = getPoint(x * grid_dim / m, z * grid_dim / m);
+                    fresh[x + z * (m + 1)] = pointRecord(x * grid_dim / m, z * grid_dim / m);
         }
     }
     delete[] points;
     points = fresh;
     grid_dim = fresh ? m : 0;
+    heights_stale = true;
     invalidate();
 }
 
@@ -312,16 +314,33 @@ void oxCMap::clear_sectors() {
 // ---- points -------------------------------------------------------------------------------------
 
 float oxCMap::getHeight(int x, int z) const {
-    return is_valid_point(x, z) ? getPoint(x, z).height : 0.0f;
+    return is_valid_point(x, z) ? pointRecord(x, z).height : 0.0f;
 }
 
 void oxCMap::setHeight(int x, int z, float h) {
-    if (is_valid_point(x, z))
-        getPoint(x, z).height = h;
+    if (!is_valid_point(x, z))
+        return;
+    pointRecord(x, z).height = h;
+    keepHeight(x, z);
+}
+
+void oxCMap::keepHeight(int x, int z) {
+    if (!heights_stale)
+        packed_heights[size_t(x) + size_t(z) * size_t(grid_dim + 1)] = pointRecord(x, z).height;
+}
+
+void oxCMap::refreshHeights() {
+    if (!heights_stale)
+        return;
+    const size_t count = points ? size_t(grid_dim + 1) * size_t(grid_dim + 1) : 0;
+    packed_heights.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        packed_heights[i] = points[i].height;
+    heights_stale = false;
 }
 
 float oxCMap::getd2(int x, int z) const {
-    return is_valid_point(x, z) ? getPoint(x, z).d2 : 0.0f;
+    return is_valid_point(x, z) ? pointRecord(x, z).d2 : 0.0f;
 }
 
 int oxCMap::heightUnits(float h) const {
@@ -329,105 +348,106 @@ int oxCMap::heightUnits(float h) const {
 }
 
 int oxCMap::getPointHeight(int x, int z) const {
-    return is_valid_point(x, z) ? heightUnits(getPoint(x, z).height) : 0;
+    return is_valid_point(x, z) ? heightUnits(pointRecord(x, z).height) : 0;
 }
 
 int oxCMap::getPointHeightQ(int x, int z) const {
-    return points ? heightUnits(getPoint(x, z).height) : 0;
+    return points ? heightUnits(pointRecord(x, z).height) : 0;
 }
 
 void oxCMap::setPointHeight(int x, int z, int h, bool) {
     if (!is_valid_point(x, z))
         return;
-    _oxMapPoint& p = getPoint(x, z);
+    _oxMapPoint& p = pointRecord(x, z);
     if (p.flags & OX_MAP_POINT_LOCKED)
         return;
     p.height = float(std::clamp(h, 0, 1023)) * height_scale;
+    keepHeight(x, z);
     markUpdatedSector(x, z);
 }
 
 oxCColour oxCMap::getPointColour(int layer, int x, int z) const {
     if (layer != OX_MAP_LAYER_LAND || !is_valid_point(x, z))
         return oxCColour(0, 0, 0, 255);
-    return getPoint(x, z).colour;
+    return pointRecord(x, z).colour;
 }
 
 oxCColour oxCMap::getPointColourQ(int, int x, int z) const {
-    return points ? getPoint(x, z).colour : oxCColour(0, 0, 0, 255);
+    return points ? pointRecord(x, z).colour : oxCColour(0, 0, 0, 255);
 }
 
 void oxCMap::setPointColour(int layer, int x, int z, const oxCColour& c) {
     if (layer != OX_MAP_LAYER_LAND || !is_valid_point(x, z))
         return;
-    oxCColour& colour = getPoint(x, z).colour;
+    oxCColour& colour = pointRecord(x, z).colour;
     colour = oxCColour((colour.getARGB() & 0xFF000000u) | (c.getARGB() & 0x00FFFFFFu));
     markUpdatedSector(x, z);
 }
 
 void oxCMap::setPointBlend(int layer, int x, int z, int v) {
     if (layer == OX_MAP_LAYER_LAND2 && is_valid_point(x, z))
-        getPoint(x, z).colour.setAlpha(v);
+        pointRecord(x, z).colour.setAlpha(v);
 }
 
 void oxCMap::addPointBlend(int layer, int x, int z, int v) {
     if (layer != OX_MAP_LAYER_LAND2 || !is_valid_point(x, z))
         return;
-    oxCColour& colour = getPoint(x, z).colour;
+    oxCColour& colour = pointRecord(x, z).colour;
     colour.setAlpha(int(std::clamp(int64_t(colour.getAlpha()) + v, int64_t(0), int64_t(255))));
 }
 
 int oxCMap::getPointBlendQ(int layer, int x, int z) const {
-    return (layer == OX_MAP_LAYER_LAND2 && points) ? getPoint(x, z).colour.getAlpha() : 0;
+    return (layer == OX_MAP_LAYER_LAND2 && points) ? pointRecord(x, z).colour.getAlpha() : 0;
 }
 
 bool oxCMap::getPointFlag(int x, int z, oxMapPointFlag f) const {
-    return is_valid_point(x, z) && (getPoint(x, z).flags & f) != 0;
+    return is_valid_point(x, z) && (pointRecord(x, z).flags & f) != 0;
 }
 
 bool oxCMap::getPointFlagQ(int x, int z, oxMapPointFlag f) const {
-    return points && (getPoint(x, z).flags & f) != 0;
+    return points && (pointRecord(x, z).flags & f) != 0;
 }
 
 void oxCMap::setPointFlag(int x, int z, oxMapPointFlag f) {
     if (is_valid_point(x, z))
-        getPoint(x, z).flags |= f;
+        pointRecord(x, z).flags |= f;
 }
 
 void oxCMap::clearPointFlag(int x, int z, oxMapPointFlag f) {
     if (is_valid_point(x, z))
-        getPoint(x, z).flags &= uint8_t(~f);
+        pointRecord(x, z).flags &= uint8_t(~f);
 }
 
 oxCVector3d oxCMap::getPointNormal(int x, int z) const {
-    return is_valid_point(x, z) ? getPoint(x, z).normal : oxCVector3d(0.0f, 1.0f, 0.0f);
+    return is_valid_point(x, z) ? pointRecord(x, z).normal : oxCVector3d(0.0f, 1.0f, 0.0f);
 }
 
 oxCVector3d oxCMap::getPointNormalQ(int x, int z) const {
-    return points ? getPoint(x, z).normal : oxCVector3d(0.0f, 1.0f, 0.0f);
+    return points ? pointRecord(x, z).normal : oxCVector3d(0.0f, 1.0f, 0.0f);
 }
 
 oxMapTerrainType oxCMap::getPointTerrainType(int x, int z) const {
-    return is_valid_point(x, z) ? oxMapTerrainType(getPoint(x, z).terrainType)
+    return is_valid_point(x, z) ? oxMapTerrainType(pointRecord(x, z).terrainType)
                                 : OX_TERRAIN_SURROUND;
 }
 
 void oxCMap::setPointTerrainType(int x, int z, oxMapTerrainType t) {
     if (is_valid_point(x, z))
-        getPoint(x, z).terrainType = t;
+        pointRecord(x, z).terrainType = t;
 }
 
 bool oxCMap::getPointWater(int x, int z) const {
-    return is_valid_point(x, z) && getPoint(x, z).water != 0;
+    return is_valid_point(x, z) && pointRecord(x, z).water != 0;
 }
 
 bool oxCMap::getPointWaterQ(int x, int z) const {
-    return points && getPoint(x, z).water != 0;
+    return points && pointRecord(x, z).water != 0;
 }
 
 void oxCMap::setPointWater(int x, int z, bool water) {
     if (!is_valid_point(x, z))
         return;
-    _oxMapPoint& p = getPoint(x, z);
+    _oxMapPoint& p = pointRecord(x, z);
     if (!(p.flags & OX_MAP_POINT_LOCKED))
         p.water = water ? 1 : 0;
 }
@@ -437,6 +457,7 @@ void oxCMap::setPointWater(int x, int z, bool water) {
 void oxCMap::clearMap(int h) {
     if (points)
         clear_points_array(points, (grid_dim + 1) * (grid_dim + 1), h);
+    heights_stale = true;
     invalidate();
 }
 

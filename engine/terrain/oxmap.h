@@ -100,8 +100,13 @@ class oxCMap : public oxCNode, public oxCAnimator {
     bool is_valid_x(int x) const { return points && x >= 0 && x <= grid_dim; }
     bool is_valid_z(int z) const { return points && z >= 0 && z <= grid_dim; }
     bool is_valid_point(int x, int z) const { return is_valid_x(x) && is_valid_z(z); }
-    // The record of a point; the coordinates must be valid.
-    _oxMapPoint& getPoint(int x, int z) { return points[x + z * (grid_dim + 1)]; }
+    // The record of a point; the coordinates must be valid. A record handed out for writing may
+    // have its height changed: the packed heights are made again from the records before the
+    // next height query that uses them.
+    _oxMapPoint& getPoint(int x, int z) {
+        heights_stale = true;
+        return pointRecord(x, z);
+    }
     const _oxMapPoint& getPoint(int x, int z) const { return points[x + z * (grid_dim + 1)]; }
 
     // Readers answer their stated value outside the grid; writers do nothing there. The Q forms
@@ -440,7 +445,17 @@ class oxCMap : public oxCNode, public oxCAnimator {
     void createTables();
     void releaseTables();
 
+    // The map's own writable access to a record: every height it writes keeps the packed
+    // heights in step (keepHeight) or marks them stale.
+    _oxMapPoint& pointRecord(int x, int z) { return points[x + z * (grid_dim + 1)]; }
+    const _oxMapPoint& pointRecord(int x, int z) const { return getPoint(x, z); }
+    // The point's packed height follows its record's (nothing while the packed heights are stale).
+    void keepHeight(int x, int z);
+    // The packed heights made again from the records, when they are stale.
+    void refreshHeights();
+
     struct CellSample;
+    // Reads the packed heights while they are in step with the records, else the records.
     bool sampleCell(float gx, float gz, CellSample& c) const;
     float get_interpolated_height(float gx, float gz) const;
     oxCVector3d get_interpolated_normal(float gx, float gz) const;
@@ -587,6 +602,11 @@ class oxCMap : public oxCNode, public oxCAnimator {
     bool built = false;
     int lighting_stamp = -1;
     _oxMapPoint* points = nullptr;
+    // Every point's height, row by row as the records: the height queries of ground placement
+    // read 4 bytes a point here instead of a 52-byte record. Equal to the records' heights
+    // whenever heights_stale is false.
+    std::vector<float> packed_heights;
+    bool heights_stale = true;
 
     int sector_edge = 8;
     int sectors_per_side = 0;

@@ -282,7 +282,7 @@ void oxCMap::paintMultiTexture(int x, int z, float amount) {
     // The painted blend lies within spread of the paint's blend.
     const int m = oxMapChannel(
         (noise[2][kx][kz] * paint.spread * 2.0f + paint.blend - paint.spread) * 255.0f);
-    _oxMapPoint& p = getPoint(x, z);
+    _oxMapPoint& p = pointRecord(x, z);
     const int oldAlpha = p.colour.getAlpha();
     p.colour = interpolate(p.colour, target, amount);
     p.colour.setAlpha(oxMapChannel((1.0f - amount) * float(oldAlpha) + amount * float(m)));

@@ -155,7 +155,9 @@ bool oxCMap::loadHeightMap(const char* name) {
     // A missing image leaves a flat map at height 0 without water.
     for (int z = 0; z < side; ++z)
         for (int x = 0; x < side; ++x)
-            applyHeightPixel(getPoint(x, z), read ? image.getPixel(x, z) : oxCColour(0, 0, 0, 0));
+            applyHeightPixel(pointRecord(x, z),
+                             read ? image.getPixel(x, z) : oxCColour(0, 0, 0, 0));
+    heights_stale = true;
     invalidate();
     return read;
 }
@@ -172,7 +174,7 @@ bool oxCMap::loadColourMap(const char* name) {
             // Every point keeps a little of the second land layer.
             if (c.getAlpha() < 8)
                 c.setAlpha(8);
-            getPoint(x, z).colour = c;
+            pointRecord(x, z).colour = c;
         }
     }
     invalidate();
@@ -188,7 +190,7 @@ bool oxCMap::saveHeightMap(const char* name) {
         return false;
     for (int z = 0; z < side; ++z) {
         for (int x = 0; x < side; ++x) {
-            const _oxMapPoint& p = getPoint(x, z);
+            const _oxMapPoint& p = pointRecord(x, z);
             const int h = oxMapTruncate(p.height / height_scale + 0.5f);
             // The colour clamps each channel: heights above 65535 units do not fit.
             image.setPixel(x, z, oxCColour(h & 0xFF, p.terrainType, h >> 8, p.water ? 255 : 0));
@@ -206,7 +208,7 @@ bool oxCMap::saveColourMap(const char* name) {
         return false;
     for (int z = 0; z < side; ++z)
         for (int x = 0; x < side; ++x)
-            image.setPixel(x, z, getPoint(x, z).colour);
+            image.setPixel(x, z, pointRecord(x, z).colour);
     return image.save(name);
 }
 
@@ -465,8 +467,10 @@ void oxCMap::fillOlderRows(int lastRow) {
     if (!is_valid_z(lastRow))
         return;
     for (int z = lastRow + 1; z <= grid_dim - 1; ++z)
-        for (int x = 0; x <= grid_dim - 1; ++x)
-            getPoint(x, z).height = getPoint(x, lastRow).height;
+        for (int x = 0; x <= grid_dim - 1; ++x) {
+            pointRecord(x, z).height = pointRecord(x, lastRow).height;
+            keepHeight(x, z);
+        }
 }
 
 bool oxCMap::convertScript(oxCScript* s) {
@@ -690,7 +694,7 @@ bool oxCMap::convertLayerScript(int layer, oxCScript* s) {
                     setPointColour(OX_MAP_LAYER_LAND, x, row, c);
                 } else if (layer == 1) {
                     // Towards the colour by the point's weight of the second layer.
-                    const oxCColour old = getPoint(x, row).colour;
+                    const oxCColour old = pointRecord(x, row).colour;
                     setPointColour(OX_MAP_LAYER_LAND, x, row,
                                    interpolate(old, c, float(old.getAlpha()) / 255.0f));
                 }

@@ -24,7 +24,7 @@ void oxCMap::update_point_normal(int x, int z) {
     const float q = nx * nx + ny * ny + nz * nz;
     if (q != 0.0f)
         n *= oxFastSqrtInv(q);
-    getPoint(x, z).normal = n;
+    pointRecord(x, z).normal = n;
 }
 
 void oxCMap::update_normals() {
@@ -36,7 +36,7 @@ void oxCMap::update_normals() {
 void oxCMap::update_point_lighting(int x, int z) {
     if (!is_valid_point(x, z))
         return;
-    _oxMapPoint& p = getPoint(x, z);
+    _oxMapPoint& p = pointRecord(x, z);
     if (map_flags & OX_MAP_CONTOURS) {
         const int v = heightUnits(p.height);
         float t = v > contour_low ? 1.0f : 0.0f; // a range without width

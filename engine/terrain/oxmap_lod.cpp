@@ -104,7 +104,7 @@ int oxCMap::clip_quad_build(int x, int z, int b) {
 int oxCMap::clip_quad(int x, int z, int b) {
     if (b < 8 || frame_context->getClipping() != 1)
         return 0;
-    const _oxMapPoint& centre = getPoint(x, z);
+    const _oxMapPoint& centre = pointRecord(x, z);
     const float r = 0.5f * float(b);
     return clipBlock(oxCVector3d(float(x) - r, centre.minHeight, float(z) - r),
                      oxCVector3d(float(x) + r, centre.maxHeight, float(z) + r));
@@ -112,7 +112,7 @@ int oxCMap::clip_quad(int x, int z, int b) {
 
 void oxCMap::build_subtree_recursive(int x, int z, int b) {
     const int r = clip_quad_build(x, z, b);
-    _oxMapPoint& centre = getPoint(x, z);
+    _oxMapPoint& centre = pointRecord(x, z);
     if (r < 0) {
         centre.leaf = 1;
         return;
@@ -159,12 +159,12 @@ int oxCMap::claimVertex(int x, int z) {
         return -2;
     }
     visited[bit >> 3] |= uint8_t(1u << (bit & 7));
-    getPoint(x, z).vertexIndex = uint16_t(vertex_count);
+    pointRecord(x, z).vertexIndex = uint16_t(vertex_count);
     return vertex_count++;
 }
 
 uint16_t oxCMap::fillVert(int x, int z) {
-    const _oxMapPoint& p = getPoint(x, z);
+    const _oxMapPoint& p = pointRecord(x, z);
     const int i = claimVertex(x, z);
     if (i < 0)
         return i == -1 ? p.vertexIndex : 0;
@@ -176,7 +176,7 @@ uint16_t oxCMap::fillVert(int x, int z) {
 uint16_t oxCMap::fillVertInterpolated(int x, int z, uint16_t vA, uint16_t vB, float blend) {
     if (blend == 0.0f || blend == 1.0f)
         return fillVert(x, z);
-    const _oxMapPoint& p = getPoint(x, z);
+    const _oxMapPoint& p = pointRecord(x, z);
     // A point keeps the vertex made first this frame, whatever blend a later block brings.
     const int i = claimVertex(x, z);
     if (i < 0)
@@ -232,7 +232,7 @@ void oxCMap::render_subtree_recursive(int x, int z, int b, uint16_t vA, uint16_t
                                       uint16_t vD) {
     if (frame_overflow)
         return;
-    _oxMapPoint& centre = getPoint(x, z);
+    _oxMapPoint& centre = pointRecord(x, z);
     // The visible layers of each quadrant, in quadrantLayers order.
     uint8_t masked[4];
     uint32_t any = 0;
@@ -265,7 +265,7 @@ void oxCMap::render_subtree_recursive(int x, int z, int b, uint16_t vA, uint16_t
     const auto side = [&](int nx, int nz) {
         if (!is_valid_point(nx, nz))
             return Side{true, 0.0f};
-        const _oxMapPoint& p = getPoint(nx, nz);
+        const _oxMapPoint& p = pointRecord(nx, nz);
         return Side{p.leaf == 0, std::min(centre.morph, p.morph)};
     };
     const Side xPlus = side(x + b, z);
@@ -277,7 +277,7 @@ void oxCMap::render_subtree_recursive(int x, int z, int b, uint16_t vA, uint16_t
     bool leaf[4] = {true, true, true, true};
     if (b >= 4)
         for (int k = 0; k < 4; ++k)
-            leaf[k] = getPoint(x + kWalkDx[k] * q, z + kWalkDz[k] * q).leaf != 0;
+            leaf[k] = pointRecord(x + kWalkDx[k] * q, z + kWalkDz[k] * q).leaf != 0;
 
     const uint16_t mZMinus = fillVertInterpolated(x, z - h, vA, vB, zMinus.blend);
     const uint16_t mXMinus = fillVertInterpolated(x - h, z, vA, vC, xMinus.blend);

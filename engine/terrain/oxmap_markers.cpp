@@ -249,7 +249,7 @@ void oxCMap::drawMiniMap(oxCTexture* texture) {
     for (int i = 0; i < kMiniMapSide; ++i) {
         for (int k = 0; k < kMiniMapSide; ++k) {
             const _oxMapPoint& p =
-                getPoint(i * grid_dim / kMiniMapSide, k * grid_dim / kMiniMapSide);
+                pointRecord(i * grid_dim / kMiniMapSide, k * grid_dim / kMiniMapSide);
             const bool wet = p.water != 0 && p.height < water_level;
             // Row 255 is grid row 0: z runs upward in the image.
             device->setPixel(i, kMiniMapSide - 1 - k, wet ? water : tint(land, p.litColour));

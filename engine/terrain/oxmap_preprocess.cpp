@@ -13,7 +13,7 @@ int oxCMap::fan_table[256];
 float oxCMap::evaluate_d2(int x, int z, int b) const {
     if (!is_valid_point(x, z) || b < 2)
         return 0.0f;
-    if (getPoint(x, z).flags & OX_MAP_POINT_FULL_DETAIL)
+    if (pointRecord(x, z).flags & OX_MAP_POINT_FULL_DETAIL)
         return 1.0f;
     const int h = b / 2;
     const float centre = heightOrZero(x, z);
@@ -43,7 +43,7 @@ void oxCMap::evaluate_d2_range(int x0, int z0, int x1, int z1, int b) {
     for (int z = z0 + b / 2; z <= z1 - b / 2; z += b)
         for (int x = x0 + b / 2; x <= x1 - b / 2; x += b)
             if (is_valid_point(x, z))
-                getPoint(x, z).d2 = evaluate_d2(x, z, b);
+                pointRecord(x, z).d2 = evaluate_d2(x, z, b);
 }
 
 void oxCMap::propagate_d2_range(int x0, int z0, int x1, int, int b) {
@@ -58,7 +58,7 @@ void oxCMap::propagate_d2_range(int x0, int z0, int x1, int, int b) {
         for (int x = x0 + b / 2; x <= x1 - b / 2; x += b) {
             if (!is_valid_point(x, z))
                 continue;
-            float& d2 = getPoint(x, z).d2;
+            float& d2 = pointRecord(x, z).d2;
             for (const auto& t : touching) {
                 const float v = k * getd2(x + t[0] * f, z + t[1] * f);
                 if (v > d2)
@@ -97,23 +97,23 @@ void oxCMap::propagate_layers_range(int x0, int z0, int x1, int z1, int b) {
         for (int x = x0 + b / 2; x <= x1 - b / 2; x += b) {
             if (!is_valid_point(x, z))
                 continue;
-            uint8_t* masks = getPoint(x, z).quadrantLayers;
+            uint8_t* masks = pointRecord(x, z).quadrantLayers;
             if (b == 2) {
                 // Each quadrant is one cell.
-                masks[0] = calculateLayering(getPoint(x - 1, z - 1), getPoint(x, z - 1),
-                                             getPoint(x - 1, z), getPoint(x, z));
-                masks[1] = calculateLayering(getPoint(x, z - 1), getPoint(x + 1, z - 1),
-                                             getPoint(x, z), getPoint(x + 1, z));
-                masks[2] = calculateLayering(getPoint(x - 1, z), getPoint(x, z),
-                                             getPoint(x - 1, z + 1), getPoint(x, z + 1));
-                masks[3] = calculateLayering(getPoint(x, z), getPoint(x + 1, z), getPoint(x, z + 1),
-                                             getPoint(x + 1, z + 1));
+                masks[0] = calculateLayering(pointRecord(x - 1, z - 1), pointRecord(x, z - 1),
+                                             pointRecord(x - 1, z), pointRecord(x, z));
+                masks[1] = calculateLayering(pointRecord(x, z - 1), pointRecord(x + 1, z - 1),
+                                             pointRecord(x, z), pointRecord(x + 1, z));
+                masks[2] = calculateLayering(pointRecord(x - 1, z), pointRecord(x, z),
+                                             pointRecord(x - 1, z + 1), pointRecord(x, z + 1));
+                masks[3] = calculateLayering(pointRecord(x, z), pointRecord(x + 1, z),
+                                             pointRecord(x, z + 1), pointRecord(x + 1, z + 1));
                 continue;
             }
             const int child[4][2] = {
                 {x - q, z - q}, {x + q, z - q}, {x - q, z + q}, {x + q, z + q}};
             for (int k = 0; k < 4; ++k) {
-                const uint8_t* c = getPoint(child[k][0], child[k][1]).quadrantLayers;
+                const uint8_t* c = pointRecord(child[k][0], child[k][1]).quadrantLayers;
                 masks[k] = uint8_t(c[0] | c[1] | c[2] | c[3]);
             }
         }
@@ -134,7 +134,7 @@ void oxCMap::propagate_bounds_range(int x0, int z0, int x1, int z1, int b) {
                 // A point in water widens the range to the water level.
                 for (int j = -1; j <= 1; ++j) {
                     for (int i = -1; i <= 1; ++i) {
-                        const _oxMapPoint& p = getPoint(x + i, z + j);
+                        const _oxMapPoint& p = pointRecord(x + i, z + j);
                         low = std::min(low, p.height);
                         high = std::max(high, p.height);
                         if (p.water) {
@@ -147,12 +147,12 @@ void oxCMap::propagate_bounds_range(int x0, int z0, int x1, int z1, int b) {
                 const int child[4][2] = {
                     {x - q, z - q}, {x + q, z - q}, {x - q, z + q}, {x + q, z + q}};
                 for (const auto& c : child) {
-                    const _oxMapPoint& p = getPoint(c[0], c[1]);
+                    const _oxMapPoint& p = pointRecord(c[0], c[1]);
                     low = std::min(low, p.minHeight);
                     high = std::max(high, p.maxHeight);
                 }
             }
-            _oxMapPoint& centre = getPoint(x, z);
+            _oxMapPoint& centre = pointRecord(x, z);
             centre.minHeight = low;
             centre.maxHeight = high;
         }

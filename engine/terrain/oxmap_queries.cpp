@@ -53,10 +53,21 @@ bool oxCMap::sampleCell(float gx, float gz, CellSample& c) const {
         return false;
     c.fx = gx - float(c.cx);
     c.fz = gz - float(c.cz);
-    c.h00 = getHeight(c.cx, c.cz);
-    c.h10 = getHeight(c.cx + 1, c.cz);
-    c.h01 = getHeight(c.cx, c.cz + 1);
-    c.h11 = getHeight(c.cx + 1, c.cz + 1);
+    // A cell on the last row or column has corners outside the grid: getHeight answers them.
+    if (heights_stale || c.cx >= grid_dim || c.cz >= grid_dim) {
+        c.h00 = getHeight(c.cx, c.cz);
+        c.h10 = getHeight(c.cx + 1, c.cz);
+        c.h01 = getHeight(c.cx, c.cz + 1);
+        c.h11 = getHeight(c.cx + 1, c.cz + 1);
+        return true;
+    }
+    // All four corners lie inside the grid.
+    const size_t row = size_t(grid_dim + 1);
+    const float* h = packed_heights.data() + size_t(c.cx) + size_t(c.cz) * row;
+    c.h00 = h[0];
+    c.h10 = h[1];
+    c.h01 = h[row];
+    c.h11 = h[row + 1];
     return true;
 }
 
@@ -107,6 +118,7 @@ oxCVector3d oxCMap::get_interpolated_normal(float gx, float gz) const {
 // ---- world queries ------------------------------------------------------------------------------
 
 float oxCMap::getInterpolatedHeight(float x, float z, bool withBridges) {
+    refreshHeights();
     const float h = get_interpolated_height(x / scale.x, z / scale.z) * scale.y + translation.y;
     float deck = 0.0f;
     if (withBridges && hasBridges() && getBridgeHeight(x, z, deck) && deck > h)
@@ -115,6 +127,7 @@ float oxCMap::getInterpolatedHeight(float x, float z, bool withBridges) {
 }
 
 oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges) {
+    refreshHeights();
     const float gx = x / scale.x;
     const float gz = z / scale.z;
     float deck = 0.0f;
@@ -158,6 +171,7 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
         return true;
     if (!points)
         return true; // no terrain to block the view
+    refreshHeights();
     oxCVector3d pa = a->getGlobalCentre(true);
     oxCVector3d pb = b->getGlobalCentre(true);
     // The descent works in grid units and map heights: a scaled map takes the two ends into its
@@ -242,7 +256,7 @@ bool oxCMap::sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const {
     // The margin grows with the magnitudes the box test rounds.
     float magnitude = float(grid_dim);
     if (is_valid_point(grid_dim / 2, grid_dim / 2)) {
-        const _oxMapPoint& root = getPoint(grid_dim / 2, grid_dim / 2);
+        const _oxMapPoint& root = pointRecord(grid_dim / 2, grid_dim / 2);
         magnitude += std::max(std::fabs(root.minHeight), std::fabs(root.maxHeight));
     }
     for (int i = 0; i < 3; ++i)
@@ -259,7 +273,7 @@ bool oxCMap::sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const {
 bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) const {
     if (!is_valid_point(x, z))
         return false;
-    const _oxMapPoint& centre = getPoint(x, z);
+    const _oxMapPoint& centre = pointRecord(x, z);
     const float half = float(size) / 2.0f;
     const oxCVector3d lo(float(x) - half, centre.minHeight, float(z) - half);
     const oxCVector3d hi(float(x) + half, centre.maxHeight, float(z) + half);
@@ -356,9 +370,13 @@ const oxCPolygon3d::triangleFrame* oxCMap::sightFrames(int x, int z, const oxCVe
 bool oxCMap::testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxCVector3d& d) const {
     // getHeight's own answer, read here rather than through the library's exported call: nine
     // of them a block, for every block a line of sight reaches.
+    const float* packed = heights_stale ? nullptr : packed_heights.data();
+    const size_t row = size_t(grid_dim + 1);
     auto pt = [&](int i, int j) {
         const int px = x + i, pz = z + j;
-        const float h = is_valid_point(px, pz) ? getPoint(px, pz).height : 0.0f;
+        float h = 0.0f;
+        if (is_valid_point(px, pz))
+            h = packed ? packed[size_t(px) + size_t(pz) * row] : pointRecord(px, pz).height;
         return oxCVector3d(float(px), h, float(pz));
     };
     const oxCVector3d c = pt(0, 0);
@@ -476,7 +494,7 @@ const oxCBox3d& oxCMap::getOwnBoundingBox() {
         return own_bounds;
     float low = 0.0f, high = 0.0f;
     if (points) {
-        const _oxMapPoint& root = getPoint(grid_dim / 2, grid_dim / 2);
+        const _oxMapPoint& root = pointRecord(grid_dim / 2, grid_dim / 2);
         low = std::min(root.minHeight, water_level);
         high = std::max(root.maxHeight, water_level);
     }

@@ -384,7 +384,7 @@ void oxCMap::drawEditCursors() {
         oxCVertex p[2][2]; // [b][a]
         for (int b = 0; b < 2; ++b) {
             for (int a = 0; a < 2; ++a) {
-                const _oxMapPoint& point = getPoint(c.x + a, c.z + b);
+                const _oxMapPoint& point = pointRecord(c.x + a, c.z + b);
                 const bool locked = (point.flags & OX_MAP_POINT_LOCKED) != 0;
                 p[b][a].setXYZRGBAUV(float(c.x + a), point.height + fog_offset + 0.05f,
                                      float(c.z + b), 255.0f, locked ? 0.0f : 255.0f,
@@ -410,7 +410,7 @@ void oxCMap::drawEditCursors() {
 
 void oxCMap::drawDebugTree(oxCImage* image, int x, int z, int b) {
     const int n = grid_dim;
-    const _oxMapPoint& centre = getPoint(x, z);
+    const _oxMapPoint& centre = pointRecord(x, z);
     if (centre.leaf) {
         image->setPixel(x, n - z, oxCColour(255, 255, 255, 255));
         return;
@@ -443,7 +443,7 @@ void oxCMap::drawDebugVisibility(oxCImage* image, int x, int z, int b) {
     for (int j = z - h; j <= z + h; ++j)
         for (int i = x - h; i <= x + h; ++i)
             image->setPixel(i, n - j, fill);
-    if (r >= 0 && b > 2 && getPoint(x, z).leaf == 0) {
+    if (r >= 0 && b > 2 && pointRecord(x, z).leaf == 0) {
         const int q = b / 4;
         drawDebugVisibility(image, x - q, z - q, h);
         drawDebugVisibility(image, x + q, z - q, h);
@@ -488,7 +488,7 @@ void oxCMap::drawDebugView(oxCImage* image, int level) {
             oxCColour(0, 128, 128, 255), oxCColour(128, 128, 128, 255)};
         for (int z = 0; z <= n; ++z) {
             for (int x = 0; x <= n; ++x) {
-                const _oxMapPoint& p = getPoint(x, z);
+                const _oxMapPoint& p = pointRecord(x, z);
                 oxCColour c = p.litColour;
                 if (level == 4) {
                     const uint8_t* q = p.quadrantLayers;

@@ -46,7 +46,7 @@ void oxCMap::clearFillMarks() {
     // The last row and column carry no marks.
     for (int z = 0; points && z < grid_dim; ++z)
         for (int x = 0; x < grid_dim; ++x)
-            getPoint(x, z).flags &= uint8_t(~OX_MAP_POINT_FILL_MARK);
+            pointRecord(x, z).flags &= uint8_t(~OX_MAP_POINT_FILL_MARK);
 }
 
 void oxCMap::fillBasin(int seedX, int seedZ, bool water) {
@@ -72,16 +72,16 @@ void oxCMap::fillBasin(int seedX, int seedZ, bool water) {
                 stack.pop_back();
                 break;
             }
-            _oxMapPoint& p = getPoint(f.x, f.z);
+            _oxMapPoint& p = pointRecord(f.x, f.z);
             if (p.flags & OX_MAP_POINT_FILL_MARK) {
                 stack.pop_back();
                 break;
             }
             p.flags |= OX_MAP_POINT_FILL_MARK;
-            const float h00 = getPoint(f.x, f.z).height;
-            const float h10 = getPoint(f.x + 1, f.z).height;
-            const float h01 = getPoint(f.x, f.z + 1).height;
-            const float h11 = getPoint(f.x + 1, f.z + 1).height;
+            const float h00 = pointRecord(f.x, f.z).height;
+            const float h10 = pointRecord(f.x + 1, f.z).height;
+            const float h01 = pointRecord(f.x, f.z + 1).height;
+            const float h11 = pointRecord(f.x + 1, f.z + 1).height;
             if (h00 >= level && h10 >= level && h01 >= level && h11 >= level) {
                 stack.pop_back(); // the cell lies above the water
                 break;
@@ -89,7 +89,7 @@ void oxCMap::fillBasin(int seedX, int seedZ, bool water) {
             // Locked points keep their flag, but the fill passes through them.
             for (int j = 0; j < 2; ++j) {
                 for (int i = 0; i < 2; ++i) {
-                    _oxMapPoint& corner = getPoint(f.x + i, f.z + j);
+                    _oxMapPoint& corner = pointRecord(f.x + i, f.z + j);
                     if (!(corner.flags & OX_MAP_POINT_LOCKED))
                         corner.water = water ? 1 : 0;
                 }

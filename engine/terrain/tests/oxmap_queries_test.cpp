@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 using maptest::BoxNode;
@@ -202,7 +204,8 @@ bool box(oxCMap& map, int x, int z, int size, const oxCVector3d& a, const oxCVec
     const int n = map.getGridDim();
     if (x < 0 || z < 0 || x > n || z > n)
         return false;
-    const _oxMapPoint& centre = map.getPoint(x, z);
+    // Read without write access, which would make the map's packed heights stale.
+    const _oxMapPoint& centre = std::as_const(map).getPoint(x, z);
     const float half = float(size) / 2.0f;
     const oxCVector3d lo(float(x) - half, centre.minHeight, float(z) - half);
     const oxCVector3d hi(float(x) + half, centre.maxHeight, float(z) + half);
@@ -232,6 +235,75 @@ bool lineOfSight(oxCMap& map, oxCNode* a, oxCNode* b) {
 }
 
 } // namespace reference
+
+// The ground queries read packed copies of the heights: every way of writing a height, after
+// the queries have read the old ones, gives the surface of the new heights (heights and normals
+// against the triangles of the records, lines of sight against the reference descent).
+TEST(oxCMapQueries, GroundQueriesFollowEveryWayOfWritingAHeight) {
+    using writer = std::function<void(TestMap&, std::mt19937&)>;
+    const auto somePoints = [](TestMap& map, std::mt19937& rng, auto write) {
+        std::uniform_int_distribution<int> at(0, map.getGridDim());
+        for (int i = 0; i < 60; ++i)
+            write(at(rng), at(rng), 600 + i * 5);
+    };
+    const struct {
+        const char* name;
+        writer write;
+    } cases[] = {
+        {"setHeight",
+         [&](TestMap& m, std::mt19937& rng) {
+             somePoints(m, rng, [&](int x, int z, int h) {
+                 m.setHeight(x, z, float(h) * m.getHeightScale());
+             });
+         }},
+        {"setPointHeight",
+         [&](TestMap& m, std::mt19937& rng) {
+             somePoints(m, rng, [&](int x, int z, int h) { m.setPointHeight(x, z, h); });
+         }},
+        {"the record written through getPoint",
+         [&](TestMap& m, std::mt19937& rng) {
+             somePoints(m, rng, [&](int x, int z, int h) {
+                 m.getPoint(x, z).height = float(h) * m.getHeightScale();
+             });
+         }},
+        {"clearMap", [](TestMap& m, std::mt19937&) { m.clearMap(700); }},
+        {"resampled to a smaller grid", [](TestMap& m, std::mt19937&) { m.setGridDim(8, true); }},
+        {"a fresh grid", [](TestMap& m, std::mt19937&) { m.setGridDim(12, false); }},
+    };
+    std::mt19937 rng(11);
+    for (const auto& c : cases) {
+        TestMap map(16);
+        maptest::randomHeights(map, rng, 400);
+        std::vector<BoxNode*> points;
+        for (int i = 0; i < 20; ++i)
+            points.push_back(pointAt(oxCVector3d(float(i % 5) * 3.7f + 0.3f, 5.0f + float(i % 3),
+                                                 float(i / 5) * 3.9f + 0.2f)));
+        const auto check = [&](const char* when) {
+            const int n = map.getGridDim();
+            map.preprocess();
+            std::uniform_real_distribution<float> where(0.0f, float(n) - 0.001f);
+            for (int i = 0; i < 400; ++i) {
+                const float gx = where(rng), gz = where(rng);
+                const Triangle t = triangleAt(map, gx, gz);
+                const float expected = planeHeight(t, gx, gz);
+                ASSERT_NEAR(map.getInterpolatedHeight(gx, gz, false), expected,
+                            1e-4f * (1.0f + std::fabs(expected)))
+                    << c.name << " " << when << " at " << gx << "," << gz;
+                const oxCVector3d normal = map.getInterpolatedNormal(gx, gz, false);
+                ASSERT_NEAR(normal.y, upNormal(t).y, 1e-4f) << c.name << " " << when;
+            }
+            for (BoxNode* a : points)
+                for (BoxNode* b : points)
+                    ASSERT_EQ(map.lineOfSight(a, b), reference::lineOfSight(map, a, b))
+                        << c.name << " " << when;
+        };
+        check("before");
+        c.write(map, rng);
+        check("after");
+        for (BoxNode* p : points)
+            delete p;
+    }
+}
 
 // Random terrains (rough, with cliffs and flats) and random pairs of points over them and off
 // them, along grid lines and through grid points, from one side and the other; then the heights
