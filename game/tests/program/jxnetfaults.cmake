@@ -12,6 +12,9 @@
 #   machine up to its death), leaves for the front end (--frames) and quits with code 0.
 # -D JX=<program> -D CASE=outofstep|killed -D STEPS=<host's steps> -D JOIN_STEPS=<joiner's steps>
 # -D AFTER_STEPS=<steps after the game's end> -D FREEPORT=<program> -D WORK=<folder>
+# [-D TIMED_STEPS=<first>-<last>]: the frames of the host's steps that make the game a timed
+# one (the two-machine check's game ends by its time at once); they are left out here, so that
+# these games run until their fault ends them.
 if(NOT DESYNC)
   # The worst place: just after the report of frame 0 (reports every 16 frames, each compared
   # eight frames later).
@@ -28,14 +31,25 @@ file(MAKE_DIRECTORY ${WORK})
 set(RUN_TIMEOUT 600)
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
-# Writes to out the steps of file up to its wait for the running game ("wait screen 0"), then,
-# when given, those of the file after, their frames shifted past that wait; sets last_frame to
-# the frame of that wait.
+set(timed_from -1)
+set(timed_to -1)
+if(TIMED_STEPS MATCHES "^([0-9]+)-([0-9]+)$")
+  set(timed_from ${CMAKE_MATCH_1})
+  set(timed_to ${CMAKE_MATCH_2})
+endif()
+
+# Writes to out the steps of file up to its wait for the running game ("wait screen 0"), but
+# those of the frames TIMED_STEPS names, then, when given, those of the file after, their frames
+# shifted past that wait; sets last_frame to the frame of that wait.
 function(steps_into_game file out)
   file(STRINGS ${file} lines)
   set(text "")
   set(last "")
   foreach(line IN LISTS lines)
+    if(line MATCHES "^([0-9]+) " AND NOT CMAKE_MATCH_1 LESS timed_from
+       AND NOT CMAKE_MATCH_1 GREATER timed_to)
+      continue()
+    endif()
     string(APPEND text "${line}\n")
     if(line MATCHES "^([0-9]+) wait screen 0 ")
       set(last ${CMAKE_MATCH_1})
@@ -122,12 +136,14 @@ if(CASE STREQUAL "outofstep")
   message(STATUS "jx: a unit moved on the joiner at frame ${DESYNC} ended the network game on "
     "both machines at frame ${end_host}, with the end statistics; both quit from the main menu")
 elseif(CASE STREQUAL "killed")
+  steps_into_game(${STEPS} ${WORK}/host.steps)
+  steps_into_game(${JOIN_STEPS} ${WORK}/join.steps)
   foreach(game client host)
     loopback_network(net)
     set(ENV_${game}host ${net})
     set(ENV_${game}join ${net})
-    set(ARGS_${game}host ${common} --sync-waits --frames ${FRAMES} --input ${STEPS})
-    set(ARGS_${game}join ${common} --sync-waits --frames ${FRAMES} --input ${JOIN_STEPS})
+    set(ARGS_${game}host ${common} --sync-waits --frames ${FRAMES} --input ${WORK}/host.steps)
+    set(ARGS_${game}join ${common} --sync-waits --frames ${FRAMES} --input ${WORK}/join.steps)
   endforeach()
   set(KILL_clientjoin "frame ${KILL_AT} world checksum")
   set(KILL_hosthost "frame ${KILL_AT} world checksum")
