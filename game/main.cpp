@@ -10,6 +10,7 @@
 #include "gui/mpendstats.h"
 #include "gui/objectdialog.h"
 #include "gui/screenwaits.h"
+#include "gui/spendstats.h"
 #include "ingame/scriptedinput.h"
 #include "mission/missionstate.h"
 #include "neterror.h"
@@ -103,7 +104,9 @@ constexpr const char* kUsage =
     "                dialog number, 0 for none: a running game); with the end statistics\n"
     "                of a game of several players (56) it also prints each row shown,\n"
     "                winners first: \"step N result <name> | <result> | <score> | <units> |\n"
-    "                <credits>\"\n"
+    "                <credits>\"; a mission's end statistics print \"step N end statistics:\n"
+    "                song FILE, time T, score S, marks ...\" (the song playing, the time and\n"
+    "                score shown, a tick or cross for each objective)\n"
     "  --record FILE keeps the first game the program plays in FILE (a path from the working\n"
     "                folder) as the program ends, however it started (--level, the menus by\n"
     "                hand or by --input, a network lobby, --load or the load-game screen,\n"
@@ -190,14 +193,16 @@ struct InputSteps {
 InputSteps steps;
 
 // The screen in front: the topmost active full screen or question box; 0 for none (a running
-// game shows only its panels).
+// game shows only its panels). In the front end the screens of the in-game panels' category
+// (the load-game screen, the credits) count too.
 int32_t frontScreen() {
     int32_t front = 0;
     int16_t frontZ = -1;
     for (int32_t id = 1; id < objectDialog::kDialogs; ++id) {
         const int32_t category = objectDialog::getCategory(id);
-        if ((category != 1 && category != 6) || !theObjectDialog.menus[id] ||
-            !theObjectDialog.isActive(id))
+        const bool screen =
+            category == 1 || category == 6 || (category == 5 && GAME_STATE == GAME_FRONTEND);
+        if (!screen || !theObjectDialog.menus[id] || !theObjectDialog.isActive(id))
             continue;
         if (const int16_t z = theObjectDialog.getZ(id); z > frontZ) {
             front = id;
@@ -223,7 +228,7 @@ void reportEndStatistics() {
 }
 
 // Prints "step N screen D" when another screen came to the front, so that a check can follow
-// where the steps went.
+// where the steps went (and what the end statistics of a mission play and show).
 void reportFrontScreen() {
     const int32_t screen = frontScreen();
     if (screen == steps.screen)
@@ -232,6 +237,11 @@ void reportFrontScreen() {
     std::printf("step %d screen %d\n", int(steps.frame), int(screen));
     if (screen == MPEndStats::kDialogId)
         reportEndStatistics();
+    // A mission's end statistics also say what they play and show.
+    if (const auto* stats = screen == SPEndStats::kDialogId
+                                ? dynamic_cast<const SPEndStats*>(theObjectDialog.menus[screen])
+                                : nullptr)
+        std::printf("step %d end statistics: %s\n", int(steps.frame), stats->describe().c_str());
     std::fflush(stdout);
 }
 

@@ -162,6 +162,7 @@ void SPEndStats::addObjectives() {
             // Only an objective's first line carries its mark.
             if (i == 0 && !o->text.empty()) {
                 const bool done = o->state != 0;
+                ticks[used] = done;
                 marks[used]->setUV(done ? guiTexels(kMarkTexture, 80, 112, 96, 128)
                                         : guiTexels(kMarkTexture, 96, 112, 112, 128));
                 marks[used]->shown = true;
@@ -206,6 +207,16 @@ const char* SPEndStats::getColumnLine(int column, int index) const {
     if (column < 0 || column > 1 || index < 0 || index >= kColumnLines)
         return nullptr;
     return columnLines[column][index];
+}
+
+std::string SPEndStats::describe() const {
+    std::string out = musicPlayer::isSongOpen() ? "song " + musicPlayer::getSong().getName()
+                                                : std::string("no song");
+    out += ", time " + timeLine + ", score " + scoreLine + ", marks";
+    for (int i = 0; i < kMarks; ++i)
+        if (marks[i] && marks[i]->shown)
+            out += ticks[i] ? " tick" : " cross";
+    return out;
 }
 
 void SPEndStats::enterScore() {

@@ -50,6 +50,10 @@ class SPEndStats : public jxcMenu {
         return i == 0 || i == 1 ? columns[i] : nullptr;
     }
     const char* getColumnLine(int column, int line) const;
+    // What the screen plays and shows, on one line for a headless run's output: "song <file>"
+    // (the song playing, "no song" without one), "time <as shown>", "score <as shown>" and
+    // "marks" with a "tick" or "cross" for each objective, parted by commas.
+    std::string describe() const;
 
   private:
     void addObjectives();
@@ -71,5 +75,7 @@ class SPEndStats : public jxcMenu {
     jxcText* scoreText = nullptr;
     jxcTextList* objectiveList = nullptr;
     jxcTexImage* marks[kMarks] = {};
+    // Whether each shown mark is a tick (else a cross).
+    bool ticks[kMarks] = {};
     jxcScrollableTextList* columns[2] = {};
 };

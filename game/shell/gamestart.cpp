@@ -59,7 +59,9 @@
 #include "world/playerobjects.h"
 #include "world/worldsync.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "oxlockstep.h"
 
@@ -182,6 +184,7 @@ void cJx::startGame() {
         return;
 
     gameClock.init();
+    std::fill(std::begin(frameTimes), std::end(frameTimes), 0);
     applyInputRecording();
     oxCAnimator::setTime(0.0f, true);
     endCountdown.clear();

@@ -117,7 +117,10 @@ extern uint8_t aiOnSwitch;
 extern int32_t inputRecordingMode;
 // A network ping is due at the next running frame.
 extern bool pingRequested;
-// The frame-time ring of the update and the local player's rates per minute.
+// The frame-time ring of the update (the last four running frames' times, which the
+// helicopters' climb averages): zeros at a game's start, and after a load each the loaded
+// clock's last frame time, so that a game plays alike whatever the process played before. And
+// the local player's rates per minute.
 extern int64_t frameTimes[4];
 extern int32_t localIncomePerMinute;
 extern int32_t localSpendingPerMinute;

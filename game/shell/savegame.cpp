@@ -23,6 +23,8 @@
 #include "sysfile.h"
 #include "syspath.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "oxlockstep.h"
@@ -208,6 +210,10 @@ void cJx::serialize(poCArchive& archive, bool loading) {
     aiEnabled = ai;
     gameRandom.setSeed(seeds[0]);
     effectRandom.setSeed(seeds[1]);
+    // The record keeps no frame-time ring: the frames before the save were the clock's steps,
+    // as long as its last (the fixed step's, in a network game too), not the times the loading
+    // process ran before.
+    std::fill(std::begin(frameTimes), std::end(frameTimes), gameClock.getFrameTime());
     if (the3dEngine)
         the3dEngine->levelLoaded = false;
 }

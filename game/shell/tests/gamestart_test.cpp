@@ -225,6 +225,17 @@ TEST_F(gameStart, ANewGameStartsWithNoMenuOrLeaveRequestPending) {
     EXPECT_EQ(pendingFrontEndDialog, DIALOG_MAIN_MENU);
 }
 
+// The frame times the last game left (the helicopters' climb averages them) never reach the
+// next: a game started after another plays as one started first.
+TEST_F(gameStart, ANewGameStartsWithAnEmptyFrameTimeRing) {
+    addLevel(2, 0);
+    std::fill(std::begin(frameTimes), std::end(frameTimes), 66);
+    theJx.startGame();
+    EXPECT_EQ(std::vector<int64_t>(std::begin(frameTimes), std::end(frameTimes)),
+              (std::vector<int64_t>{0, 0, 0, 0}));
+    theJx.endGame();
+}
+
 TEST_F(gameStart, EveryOwnerNumbersItsObjectsFromItsOwnThousand) {
     addLevel(2, 0);
     std::fill(std::begin(techLevelTable), std::end(techLevelTable), -5);

@@ -9,13 +9,17 @@
 #include "shell/jx.h"
 #include "shell/savegame.h"
 #include "syspath.h"
+#include "tests/support/gameclock.h"
 #include "tests/support/levelrecords.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -306,6 +310,24 @@ TEST_F(rootRecord, WhatIsWrittenReadsBackInPlaceOfTheGameRunning) {
     expectRoot(currentRoot(), kPlayed, "read back");
     // Writing what was read gives the same bytes.
     EXPECT_EQ(write(), bytes);
+}
+
+// A loaded game's frame-time ring is its clock's last frame time four times, whatever the
+// loading process ran before (a fresh one has zeros): the game then plays on as it would have.
+TEST_F(rootRecord, TheFrameTimeRingReadsAsTheLoadedClocksLastFrame) {
+    setRoot(kPlayed);
+    jxtest::setGameClock(120 * 66, 66);
+    const std::vector<unsigned char> bytes = write();
+    for (const std::vector<int64_t>& before :
+         {std::vector<int64_t>{0, 0, 0, 0}, std::vector<int64_t>{17, 900, 3, 66}}) {
+        jxtest::setGameClock(0, 0);
+        std::copy(before.begin(), before.end(), frameTimes);
+        ASSERT_TRUE(read(bytes));
+        EXPECT_EQ(std::vector<int64_t>(std::begin(frameTimes), std::end(frameTimes)),
+                  (std::vector<int64_t>{66, 66, 66, 66}));
+    }
+    gameClock.init();
+    std::fill(std::begin(frameTimes), std::end(frameTimes), 0);
 }
 
 TEST_F(rootRecord, TheDialogWaitingToOpenKeepsItsLowByte) {
