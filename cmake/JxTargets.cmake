@@ -38,8 +38,12 @@ function(jx_test_environment out)
     # A 16 MB quarantine (256 by default) still catches a use soon after a free; with the larger
     # one every allocation took fresh pages, and the page faults of eight programs at once cost
     # the checked tests about a quarter of their processor time. Allocation stacks are kept 10
-    # frames deep (30 by default) for the same reason.
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:quarantine_size_mb=16:malloc_context_size=10"
+    # frames deep (30 by default) for the same reason. Freed memory is kept by the process, not
+    # given back to the system every few seconds (allocator_release_to_os_interval_ms=-1): each
+    # return was a madvise that flushed the address mappings of every processor the program's
+    # threads ran on, and the pages were faulted in again at the next allocations; a runner
+    # scene spent a tenth of its processor time so. It checks nothing.
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:quarantine_size_mb=16:malloc_context_size=10:allocator_release_to_os_interval_ms=-1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()
