@@ -229,21 +229,21 @@ void aiReconManager::recordSighting(commandObj* object) {
     sightingGrid[row * gridColumns + column].add(record);
 }
 
-void aiReconManager::scanAround(sob* unit) {
-    if (!unit || !theObjectMap || (cellWidth == 1.0f && cellDepth == 1.0f))
+void aiReconManager::scanAround(commandObj* scanner) {
+    if (!scanner || !theObjectMap || (cellWidth == 1.0f && cellDepth == 1.0f))
         return;
-    const int32_t type = unit->objType;
+    const int32_t type = scanner->objType;
     const float own = sightOf(type);
     const float reach =
         type == kRadarStation ? kStationRange : (type == kMobileRadar ? kMobileRadarRange : own);
     const float sightSq = own * own;
-    const player* viewer = unit->owner;
+    const player* viewer = scanner->owner;
     // The query is drained before anything is recorded.
     std::vector<commandObj*> seen;
     std::vector<float> distances;
     float sumX = 0.0f, sumZ = 0.0f;
     int32_t neutralUnits = 0;
-    theObjectMap->beginRadiusQuery(unit->position, reach, OBJMAP_ALL);
+    theObjectMap->beginRadiusQuery(scanner->position, reach, OBJMAP_ALL);
     float distSq = 0.0f;
     while (game_object* found = theObjectMap->nextInRadius(&distSq)) {
         const int32_t t = found->objType;
@@ -586,7 +586,8 @@ void aiReconManager::scanRadars(player* p) {
         if (radarSites[at].handle == 0 && !radarSites[at].requested)
             continue;
         nextRadarScan = at;
-        if (auto* station = dynamic_cast<sob*>(live(radarSites[at].handle)))
+        // A radar station is a building: it scans as it is.
+        if (commandObj* station = live(radarSites[at].handle))
             scanAround(station);
         return;
     }

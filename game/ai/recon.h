@@ -88,8 +88,9 @@ class aiReconManager : public aiBoltOnManager {
     // ---- What the mobile units use (declared ahead of the manager's code) ----
     // A scout reached the end of its path: a recon battalion member's cell counts a visit.
     void recordUnitLost(sob* unit);
-    // Records what the unit sees.
-    void scanAround(sob* unit);
+    // Records what the scanner sees: a unit or a radar building (only its type, owner and
+    // position count).
+    void scanAround(commandObj* scanner);
     // ---- End of what the mobile units use ----
     // ---- Used by the battalion orders ----
     // The sightings within radius of the centre on the ground plane (buildings and flags only

@@ -5,9 +5,10 @@
 // (objects, bridge, zones, territories, the recon manager's map measure); on it a rider whose
 // route crosses the broken bridge asks for a ride until the bridge is repaired, the defence
 // manager asks for heavy guns where a territory is part water, the wreck is repaired from the
-// quay behind it, and the lake's size decides the navy the skirmish manager builds. Played frame
-// by frame (on the render front end, with the models of the units that move): a ride over the
-// river in an APC, the wreck taken over and rebuilt for the navy, the bridge repaired by robots.
+// quay behind it, the neutral radar taken with its territory scans for its new owner, and the
+// lake's size decides the navy the skirmish manager builds. Played frame by frame (on the render
+// front end, with the models of the units that move): a ride over the river in an APC, the wreck
+// taken over and rebuilt for the navy, the bridge repaired by robots.
 #include "ai/battalion.h"
 #include "ai/defencemanager.h"
 #include "ai/effectiveness.h"
@@ -491,6 +492,38 @@ TEST_F(waterLevel, TheWreckIsRepairedFromTheQuayBehindItByARobotThatCanGetThere)
         red->getBoltOns()->removeScript(aiBoltOnManager::kTerritoryDefence, 0);
     }
     quayRobot->orders.clear();
+}
+
+// The neutral radar building passes to red with the quay's territory and scans for it: blue's
+// command centre, 37 from the radar (within the station's reach of 50) and beyond the sight of
+// every unit of red's, is seen and remembered on red's next run of the recon manager, and not
+// before.
+TEST_F(waterLevel, TheRadarBuildingTakenWithItsTerritoryScansForItsNewOwner) {
+    loadLevel();
+    const std::vector<commandObj*> radars = stored(neutral0(), kRadar);
+    ASSERT_EQ(radars.size(), 1u);
+    commandObj* station = radars[0];
+    ASSERT_EQ(dynamic_cast<sob*>(station), nullptr) << "the radar is a building, not a unit";
+    const std::vector<commandObj*> centres = stored(blue, kCommandCentre);
+    ASSERT_EQ(centres.size(), 1u);
+    commandObj* centre = centres[0];
+    const float dx = centre->position.x - station->position.x,
+                dz = centre->position.z - station->position.z;
+    ASSERT_LT(dx * dx + dz * dz, 50.0f * 50.0f);
+    recon->buildRadars = false;
+    recon->scouting = false;
+    recon->process(red);
+    EXPECT_EQ(recon->enemyCommandCentre[2], 0);
+    EXPECT_EQ(recon->findSightings(centre->position, 0.1f, true, true).count, 0);
+    territories[kWreckQuay]->changeOwner(red, 0, false);
+    ASSERT_EQ(station->owner, red);
+    recon->process(red);
+    EXPECT_EQ(recon->enemyCommandCentre[2], h(centre));
+    const oxCList<reconDataStruct*>& seen =
+        recon->findSightings(centre->position, 0.1f, true, true);
+    ASSERT_EQ(seen.count, 1);
+    EXPECT_EQ(seen[0]->handle, h(centre));
+    EXPECT_EQ(seen[0]->owner, 2);
 }
 
 // The skirmish manager's navy on the lake of red's shipyard: the wanted fleet is a whole number
