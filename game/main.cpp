@@ -18,6 +18,7 @@
 #include "players/gameplayers.h"
 #include "players/player.h"
 #include "shell/gametime.h"
+#include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/levellist.h"
 #include "shell/recordedgame.h"
@@ -49,7 +50,7 @@ constexpr const char* kUsage =
     "usage: jx [launch] [log] [--headless] [--level FILE [--humans N]] [--fixed-step]\n"
     "          [--frames N] [--checksums] [--sync-waits] [--mission-state]\n"
     "          [--save-at N NAME [--reload]] [--load NAME] [--input FILE] [--record FILE]\n"
-    "          [--replay FILE] [--desync-at N]\n"
+    "          [--replay FILE] [--desync-at N] [--draw-every N]\n"
     "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
     "  launch        a lobby program started the game: it joins the lobby's network game\n"
     "  log           writes the network log\n"
@@ -64,6 +65,9 @@ constexpr const char* kUsage =
     "  --fixed-step  every running frame is 66 ms of game time, whatever the machine's speed,\n"
     "                and a unit's route is found in the frame it asks for it, so that two\n"
     "                runs play the same game\n"
+    "  --draw-every N  draws the running level's scene on every Nth running frame only (and\n"
+    "                whenever a screenshot is taken); the frames between play on as when\n"
+    "                drawn: for long runs that nobody watches\n"
     "  --frames N    leaves the level after N running frames and ends the program (without a\n"
     "                level and without --input: after N passes of the menus' loop)\n"
     "  --checksums   prints \"frame N world checksum XXXXXXXX\" for every running frame\n"
@@ -146,6 +150,7 @@ struct Options {
     int64_t saveAt = 0;
     int64_t humans = 0;
     int64_t desyncAt = 0;
+    int64_t drawEvery = 1;
     std::string level;
     std::string saveName;
     std::string loadName;
@@ -179,6 +184,8 @@ constexpr int32_t kDirectSkirmishPlayers = 4;
 
 // Frames the game may still run after the last step before it is closed as failed.
 constexpr int32_t kFramesAfterSteps = 300;
+// The frames before and after an input step that are drawn, whatever --draw-every says.
+constexpr int32_t kDrawnAroundStep = 8;
 
 struct InputSteps {
     scriptedInput::Player player;
@@ -189,6 +196,8 @@ struct InputSteps {
     int32_t gameFrame = -1;
     // The screen last printed (-1 none yet).
     int32_t screen = -1;
+    // The last frame drawn whole after the step last played.
+    int32_t drawnUntil = -1;
 };
 InputSteps steps;
 
@@ -301,7 +310,16 @@ bool playInputSteps() {
         ++steps.frame;
     }
     reportFrontScreen();
+    const int32_t due = steps.player.nextFrame();
     steps.player.play(steps.frame);
+    // What a click picks depends on the frames drawn before it (the pointer's picks over the
+    // drawn scene): the frames around the steps are all drawn, however rarely the others are.
+    if (steps.player.nextFrame() != due)
+        steps.drawnUntil = steps.frame + kDrawnAroundStep;
+    const int32_t next = steps.player.nextFrame();
+    const bool stepNear =
+        steps.frame <= steps.drawnUntil || (next >= 0 && next - steps.frame <= kDrawnAroundStep);
+    theGateway.sceneDrawInterval = stepNear ? 1 : int32_t(run.options.drawEvery);
     return !steps.player.done() || steps.frame <= steps.player.lastFrame() + kFramesAfterSteps;
 }
 
@@ -626,6 +644,12 @@ int parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "jx: --desync-at needs a frame above 0, not %s\n", argv[i]);
                 return 2;
             }
+        } else if (a == "--draw-every" && hasValue) {
+            if (!parseCount(argv[++i], o.drawEvery) || o.drawEvery > 1000000) {
+                std::fprintf(stderr, "jx: --draw-every needs a number from 1 to 1000000, not %s\n",
+                             argv[i]);
+                return 2;
+            }
         } else if (a == "--mission-state") {
             o.missionState = true;
         } else if (a == "--reload") {
@@ -728,6 +752,7 @@ int main(int argc, char** argv) {
         netCError::setNetERRORS_BEFORE_FLUSH(1);
         waysmith::setSearchInFrame(true);
     }
+    theGateway.sceneDrawInterval = int32_t(o.drawEvery);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     winSetPumpHook(drive, nullptr);

@@ -93,6 +93,9 @@ class Player {
     // The frame at which the last event is played, as far as the waits so far moved it (-1
     // without events).
     int32_t lastFrame() const { return events.empty() ? -1 : events.back().frame + shift; }
+    // The frame at which the next event is due, as far as the waits so far moved it (-1 once
+    // every event was played).
+    int32_t nextFrame() const { return done() ? -1 : events[next].frame + shift; }
     // Why a wait failed; empty while none did.
     const std::string& failure() const { return failed; }
 

@@ -3,9 +3,14 @@
 # ENV_<name>, when set); sets rc_, out_ and err_<name>. Each game
 # runs under sh, which writes its output and exit status to files. A game with a text in
 # KILL_<name> is killed (SIGKILL, exit status 137) once its output holds that text. RUN_TIMEOUT,
-# when set before the include, gives the seconds all of them may take (400 otherwise).
+# when set before the include, gives the seconds all of them may take (400 otherwise). Nobody
+# watches the games: each draws its level's scene on every DRAW_EVERY-th running frame (30
+# unless set; 1 draws them all) and whenever it takes a picture.
 if(NOT DEFINED RUN_TIMEOUT)
   set(RUN_TIMEOUT 400)
+endif()
+if(NOT DEFINED DRAW_EVERY)
+  set(DRAW_EVERY 30)
 endif()
 function(run_together)
   set(commands)
@@ -30,11 +35,11 @@ function(run_together)
         kill -KILL $game 2> /dev/null
         wait $game
         echo $? > ${rcfile}"
-        sh env JX_HOME=${home} ${ENV_${name}} ${JX} ${ARGS_${name}})
+        sh env JX_HOME=${home} ${ENV_${name}} ${JX} --draw-every ${DRAW_EVERY} ${ARGS_${name}})
     else()
       list(APPEND commands COMMAND sh -c
         "\"$@\" ${files} && echo 0 > ${rcfile} || echo $? > ${rcfile}"
-        sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${ENV_${name}} ${JX} ${ARGS_${name}})
+        sh ${CMAKE_COMMAND} -E env JX_HOME=${home} ${ENV_${name}} ${JX} --draw-every ${DRAW_EVERY} ${ARGS_${name}})
     endif()
   endforeach()
   execute_process(${commands} TIMEOUT ${RUN_TIMEOUT})
