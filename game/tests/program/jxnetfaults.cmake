@@ -1,20 +1,21 @@
 # A network game of two game programs on the loopback, hosted and joined through the menus by the
 # steps of the two-machine network check up to the running game (STEPS and JOIN_STEPS, cut after
-# their wait for the running game), headless on the fixed step, with a fault:
+# their wait for the running game; the host's without the frames TIMED_STEPS names), headless on
+# the fixed step, with a fault:
 # - CASE outofstep: the joiner moves one of its units at frame DESYNC on its own machine
 #   (--desync-at). Both machines' checksums are the same up to that frame and part after it;
 #   the consistency check ends the game on both at the same frame, within 24 frames, with a
-#   result; both show the end statistics (screen 56) and go by AFTER_STEPS to the main menu (16)
-#   and quit with code 0.
+#   result; both show the end statistics (screen 56), go by their OK to the main menu (16) and
+#   quit with code 0 (the steps of netresults.steps and netquit.steps in this folder).
 # - CASE killed: two games at once, the joiner killed in one and the host in the other once
 #   it has printed frame KILL_AT. Each survivor's lock-step wait ends at once (no frame waits
 #   10 s, a third of the silence limit): it plays on to FRAMES (the same checksums as the killed
 #   machine up to its death), leaves for the front end (--frames) and quits with code 0.
-# -D JX=<program> -D CASE=outofstep|killed -D STEPS=<host's steps> -D JOIN_STEPS=<joiner's steps>
-# -D AFTER_STEPS=<steps after the game's end> -D FREEPORT=<program> -D WORK=<folder>
+# -D JX=<program> -D CASE=outofstep|killed -D STEPS=<host's steps>
+# -D JOIN_STEPS=<joiner's steps> -D FREEPORT=<program> -D WORK=<folder>
 # [-D TIMED_STEPS=<first>-<last>]: the frames of the host's steps that make the game a timed
 # one (the two-machine check's game ends by its time at once); they are left out here, so that
-# these games run until their fault ends them.
+# these games run until their fault or their steps end them.
 if(NOT DESYNC)
   # The worst place: just after the report of frame 0 (reports every 16 frames, each compared
   # eight frames later).
@@ -31,20 +32,20 @@ file(MAKE_DIRECTORY ${WORK})
 set(RUN_TIMEOUT 600)
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
-set(timed_from -1)
-set(timed_to -1)
-if(TIMED_STEPS MATCHES "^([0-9]+)-([0-9]+)$")
-  set(timed_from ${CMAKE_MATCH_1})
-  set(timed_to ${CMAKE_MATCH_2})
-endif()
-
 # Writes to out the steps of file up to its wait for the running game ("wait screen 0"), but
-# those of the frames TIMED_STEPS names, then, when given, those of the file after, their frames
-# shifted past that wait; sets last_frame to the frame of that wait.
-function(steps_into_game file out)
+# those of the frames cut names ("<first>-<last>", or "" for none), then, when given, the steps of
+# the files after it in this folder one after the other, the first delay frames into the running
+# game, each later one 10 frames after the last step of the one before.
+function(steps_into_game file out cut delay)
   file(STRINGS ${file} lines)
   set(text "")
   set(last "")
+  set(timed_from -1)
+  set(timed_to -2)
+  if(cut MATCHES "^([0-9]+)-([0-9]+)$")
+    set(timed_from ${CMAKE_MATCH_1})
+    set(timed_to ${CMAKE_MATCH_2})
+  endif()
   foreach(line IN LISTS lines)
     if(line MATCHES "^([0-9]+) " AND NOT CMAKE_MATCH_1 LESS timed_from
        AND NOT CMAKE_MATCH_1 GREATER timed_to)
@@ -59,14 +60,17 @@ function(steps_into_game file out)
   if(last STREQUAL "")
     message(FATAL_ERROR "${file} never waits for the running game (\"wait screen 0\")")
   endif()
+  math(EXPR next "${last} + ${delay}")
   foreach(after ${ARGN})
-    file(STRINGS ${after} lines)
+    file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/${after} lines)
+    set(frame ${next})
     foreach(line IN LISTS lines)
       if(line MATCHES "^([0-9]+)( .*)$")
-        math(EXPR frame "${CMAKE_MATCH_1} + ${last} + 10")
+        math(EXPR frame "${CMAKE_MATCH_1} + ${next}")
         string(APPEND text "${frame}${CMAKE_MATCH_2}\n")
       endif()
     endforeach()
+    math(EXPR next "${frame} + 10")
   endforeach()
   file(WRITE ${out} "${text}")
 endfunction()
@@ -84,12 +88,28 @@ function(same_checksums_up_to a b to)
   endforeach()
 endfunction()
 
+# Fails unless the game of that name, run with --sync-waits, printed a wait for every frame and
+# none of them reached 10 s (a third of the silence limit: a machine gone ends the others' wait).
+function(no_long_waits name)
+  string(REGEX MATCHALL "sync wait [0-9]+ us" waits "${out_${name}}")
+  list(LENGTH waits count)
+  if(NOT count EQUAL count_${name})
+    message(FATAL_ERROR "${name} printed ${count} waits for ${count_${name}} frames")
+  endif()
+  foreach(wait IN LISTS waits)
+    string(REGEX REPLACE "sync wait ([0-9]+) us" "\\1" us "${wait}")
+    if(us GREATER 10000000)
+      message(FATAL_ERROR "${name} waited ${us} us for a frame:\n${out_${name}}")
+    endif()
+  endforeach()
+endfunction()
+
 set(common --headless --fixed-step --checksums)
 if(CASE STREQUAL "outofstep")
   include(${CMAKE_CURRENT_LIST_DIR}/refusal.cmake)
   expect_refusal("--desync-at 0" 2 "--desync-at needs a frame above 0" ${JX} --desync-at 0)
-  steps_into_game(${STEPS} ${WORK}/host.steps ${AFTER_STEPS})
-  steps_into_game(${JOIN_STEPS} ${WORK}/join.steps ${AFTER_STEPS})
+  steps_into_game(${STEPS} ${WORK}/host.steps "${TIMED_STEPS}" 10 netresults.steps netquit.steps)
+  steps_into_game(${JOIN_STEPS} ${WORK}/join.steps "" 10 netresults.steps netquit.steps)
   loopback_network(net)
   set(ENV_host ${net})
   set(ENV_join ${net})
@@ -136,8 +156,8 @@ if(CASE STREQUAL "outofstep")
   message(STATUS "jx: a unit moved on the joiner at frame ${DESYNC} ended the network game on "
     "both machines at frame ${end_host}, with the end statistics; both quit from the main menu")
 elseif(CASE STREQUAL "killed")
-  steps_into_game(${STEPS} ${WORK}/host.steps)
-  steps_into_game(${JOIN_STEPS} ${WORK}/join.steps)
+  steps_into_game(${STEPS} ${WORK}/host.steps "${TIMED_STEPS}" 0)
+  steps_into_game(${JOIN_STEPS} ${WORK}/join.steps "" 0)
   foreach(game client host)
     loopback_network(net)
     set(ENV_${game}host ${net})
@@ -161,19 +181,7 @@ elseif(CASE STREQUAL "killed")
         "${out_${survivor}}")
     endif()
     same_checksums_up_to(${survivor} ${victim} ${KILL_AT})
-    # The closed connection ends the wait for the killed machine, not the silence limit (30 s):
-    # no frame waited 10 s.
-    string(REGEX MATCHALL "sync wait [0-9]+ us" waits "${out_${survivor}}")
-    list(LENGTH waits count)
-    if(NOT count EQUAL count_${survivor})
-      message(FATAL_ERROR "${survivor} printed ${count} waits for ${count_${survivor}} frames")
-    endif()
-    foreach(wait IN LISTS waits)
-      string(REGEX REPLACE "sync wait ([0-9]+) us" "\\1" us "${wait}")
-      if(us GREATER 10000000)
-        message(FATAL_ERROR "${survivor} waited ${us} us for a frame:\n${out_${survivor}}")
-      endif()
-    endforeach()
+    no_long_waits(${survivor})
     if(NOT err_${survivor} STREQUAL "" AND err_${survivor} MATCHES "jx: ")
       message(FATAL_ERROR "${survivor}: ${err_${survivor}}")
     endif()
