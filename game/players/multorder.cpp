@@ -619,6 +619,9 @@ void carryOutResign(const message& m, int32_t sender) {
         p->setResigned(true);
         if (p == getLocalPlayer() && networked() && m.bytes[37] != 0) {
             net().closeMe();
+            // The shell leaves a game for a pending screen only from this state: left running,
+            // this machine played on alone, out of the session.
+            GAME_STATE = GAME_TO_FRONTEND;
             pendingFrontEndDialog = DIALOG_MAIN_MENU;
             pendingCommand = 0;
         }

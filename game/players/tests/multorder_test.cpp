@@ -1098,6 +1098,38 @@ TEST_F(networkedOrders, OrdersWaitSixFramesAndActOnlyForTheirSendersPlayers) {
     remoteUnit.orders.clear();
 }
 
+TEST_F(networkedOrders, TheLocalPlayersResignWithTheLeaveFlagLeavesTheSessionAndTheGame) {
+    struct Case {
+        const char* what;
+        int32_t colour;
+        uint8_t leave;
+        bool leaves;
+    } cases[] = {
+        {"the local player, leaving", 1, 1, true},
+        {"the local player, staying", 1, 0, false},
+        {"another player, leaving", 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(hostOn(networkSystem()));
+        human->setResigned(false);
+        computer->setResigned(false);
+        GAME_STATE = GAME_RUNNING;
+        pendingFrontEndDialog = 0;
+        orders.sendResign(c.colour, c.leave);
+        orders.processFrame();
+        toFrame(gameClock.getFrameCount() + 6);
+        orders.dispatch(1);
+        EXPECT_TRUE((c.colour == 1 ? human : computer)->hasResigned());
+        EXPECT_EQ(GAME_STATE, c.leaves ? GAME_TO_FRONTEND : GAME_RUNNING);
+        EXPECT_EQ(pendingFrontEndDialog, c.leaves ? DIALOG_MAIN_MENU : 0);
+        EXPECT_EQ(networkSystem().canIHostOrJoin(), c.leaves);
+        networkSystem().destroy();
+    }
+    GAME_STATE = GAME_FRONTEND;
+    pendingFrontEndDialog = 0;
+}
+
 TEST_F(networkedOrders, BuildsAndRemovalsKeepOnlyTheirFactoryOwnersBooks) {
     ASSERT_TRUE(hostOn(networkSystem()));
     testUnit factory(33, remote);

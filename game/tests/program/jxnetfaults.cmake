@@ -9,9 +9,13 @@
 #   quit with code 0 (the steps of netresults.steps and netquit.steps in this folder).
 # - CASE killed: two games at once, the joiner killed in one and the host in the other once
 #   it has printed frame KILL_AT. Each survivor's lock-step wait ends at once (no frame waits
-#   10 s, a third of the silence limit): it plays on to FRAMES (the same checksums as the killed
-#   machine up to its death), leaves for the front end (--frames) and quits with code 0.
-# -D JX=<program> -D CASE=outofstep|killed -D STEPS=<host's steps>
+#   10 s, a third of the silence limit): it plays on (the same checksums as the killed machine up
+#   to its death) and at frame LEAVE_AT leaves by Escape and the question's OK for the main menu
+#   and quits (netleave.steps, netquit.steps).
+# - CASE resign: the joiner leaves so at frame RESIGN_AT, for the main menu, and quits; the host
+#   plays on against the computer players, at once (no frame waits 10 s), and leaves the same way
+#   at frame LEAVE_AT.
+# -D JX=<program> -D CASE=outofstep|killed|resign -D STEPS=<host's steps>
 # -D JOIN_STEPS=<joiner's steps> -D FREEPORT=<program> -D WORK=<folder>
 # [-D TIMED_STEPS=<first>-<last>]: the frames of the host's steps that make the game a timed
 # one (the two-machine check's game ends by its time at once); they are left out here, so that
@@ -24,8 +28,11 @@ endif()
 if(NOT KILL_AT)
   set(KILL_AT 6)
 endif()
-if(NOT FRAMES)
-  set(FRAMES 20)
+if(NOT RESIGN_AT)
+  set(RESIGN_AT 10)
+endif()
+if(NOT LEAVE_AT)
+  set(LEAVE_AT 60)
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -104,6 +111,23 @@ function(no_long_waits name)
   endforeach()
 endfunction()
 
+# Fails unless the game of that name left the running game by its steps: the question (53) in
+# the running game, the game again once answered, then the main menu (16) and its quit question,
+# nothing between; and ended with code 0 having run more than frames frames.
+function(left_by_steps name frames)
+  take_checksums(${name} "jx (${name})")
+  if(NOT count_${name} GREATER frames)
+    message(FATAL_ERROR "${name} ran ${count_${name}} frames, not more than ${frames}:\n"
+      "${out_${name}}")
+  endif()
+  if(NOT out_${name} MATCHES "step [0-9]+ screen 0\n(.*\n)?step [0-9]+ screen 53\n(.*\n)?step [0-9]+ screen 0\n(.*\n)?step [0-9]+ screen 16\nstep [0-9]+ screen 53\n")
+    message(FATAL_ERROR "${name} did not leave the running game for the main menu and quit:\n"
+      "${out_${name}}")
+  endif()
+  set(count_${name} ${count_${name}} PARENT_SCOPE)
+  set(lines_${name} "${lines_${name}}" PARENT_SCOPE)
+endfunction()
+
 set(common --headless --fixed-step --checksums)
 if(CASE STREQUAL "outofstep")
   include(${CMAKE_CURRENT_LIST_DIR}/refusal.cmake)
@@ -156,14 +180,14 @@ if(CASE STREQUAL "outofstep")
   message(STATUS "jx: a unit moved on the joiner at frame ${DESYNC} ended the network game on "
     "both machines at frame ${end_host}, with the end statistics; both quit from the main menu")
 elseif(CASE STREQUAL "killed")
-  steps_into_game(${STEPS} ${WORK}/host.steps "${TIMED_STEPS}" 0)
-  steps_into_game(${JOIN_STEPS} ${WORK}/join.steps "" 0)
+  steps_into_game(${STEPS} ${WORK}/host.steps "${TIMED_STEPS}" ${LEAVE_AT} netleave.steps netquit.steps)
+  steps_into_game(${JOIN_STEPS} ${WORK}/join.steps "" ${LEAVE_AT} netleave.steps netquit.steps)
   foreach(game client host)
     loopback_network(net)
     set(ENV_${game}host ${net})
     set(ENV_${game}join ${net})
-    set(ARGS_${game}host ${common} --sync-waits --frames ${FRAMES} --input ${WORK}/host.steps)
-    set(ARGS_${game}join ${common} --sync-waits --frames ${FRAMES} --input ${WORK}/join.steps)
+    set(ARGS_${game}host ${common} --sync-waits --input ${WORK}/host.steps)
+    set(ARGS_${game}join ${common} --sync-waits --input ${WORK}/join.steps)
   endforeach()
   set(KILL_clientjoin "frame ${KILL_AT} world checksum")
   set(KILL_hosthost "frame ${KILL_AT} world checksum")
@@ -175,11 +199,7 @@ elseif(CASE STREQUAL "killed")
       message(FATAL_ERROR "${victim} was not killed at frame ${KILL_AT} (${rc_${victim}}):\n"
         "${out_${victim}}\n${err_${victim}}")
     endif()
-    take_checksums(${survivor} "jx (${survivor}, whose other machine was killed)")
-    if(count_${survivor} LESS FRAMES)
-      message(FATAL_ERROR "${survivor} ran ${count_${survivor}} frames, not ${FRAMES}:\n"
-        "${out_${survivor}}")
-    endif()
+    left_by_steps(${survivor} ${LEAVE_AT})
     same_checksums_up_to(${survivor} ${victim} ${KILL_AT})
     no_long_waits(${survivor})
     if(NOT err_${survivor} STREQUAL "" AND err_${survivor} MATCHES "jx: ")
@@ -187,7 +207,31 @@ elseif(CASE STREQUAL "killed")
     endif()
   endforeach()
   message(STATUS "jx: a joiner and a host killed at frame ${KILL_AT} of their network games: "
-    "the other machine played on to frame ${FRAMES} and left with code 0")
+    "the other machine played on, left by Escape at frame ${LEAVE_AT} for the main menu "
+    "(${count_clienthost} and ${count_hostjoin} frames) and quit with code 0")
+elseif(CASE STREQUAL "resign")
+  steps_into_game(${STEPS} ${WORK}/host.steps "${TIMED_STEPS}" ${LEAVE_AT} netleave.steps netquit.steps)
+  steps_into_game(${JOIN_STEPS} ${WORK}/join.steps "" ${RESIGN_AT} netleave.steps netquit.steps)
+  loopback_network(net)
+  set(ENV_host ${net})
+  set(ENV_join ${net})
+  set(ARGS_host ${common} --sync-waits --input ${WORK}/host.steps)
+  set(ARGS_join ${common} --sync-waits --input ${WORK}/join.steps)
+  run_together(host join)
+  left_by_steps(join ${RESIGN_AT})
+  left_by_steps(host ${LEAVE_AT})
+  # The joiner's frames are the host's, and the host played on well past them.
+  math(EXPR last "${count_join} - 1")
+  same_checksums_up_to(host join ${last})
+  math(EXPR beyond "${count_join} + 20")
+  if(NOT count_host GREATER beyond)
+    message(FATAL_ERROR "the host ran ${count_host} frames, the joiner ${count_join}: the host "
+      "did not play on")
+  endif()
+  no_long_waits(host)
+  message(STATUS "jx: the joiner resigned by Escape at frame ${RESIGN_AT} and left for the main "
+    "menu after ${count_join} frames; the host played on to ${count_host} frames and left the "
+    "same way; both quit with code 0")
 else()
-  message(FATAL_ERROR "CASE is outofstep or killed, not \"${CASE}\"")
+  message(FATAL_ERROR "CASE is outofstep, killed or resign, not \"${CASE}\"")
 endif()
