@@ -5,6 +5,7 @@
 // player's pointer and keyboard steps; --record keeps a game's set-up, orders and world
 // checksums in a file, which --replay plays again and compares. Ctrl-C and SIGTERM close the
 // program as its window's close box does.
+#include "ai/aimanagers.h"
 #include "gui/jxcmenu.h"
 #include "gui/lobbysettings.h"
 #include "gui/mpendstats.h"
@@ -48,7 +49,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: jx [launch] [log] [--headless] [--level FILE [--humans N]] [--fixed-step]\n"
-    "          [--frames N] [--checksums] [--sync-waits] [--mission-state]\n"
+    "          [--frames N] [--checksums] [--sync-waits] [--mission-state] [--managers]\n"
     "          [--save-at N NAME [--reload]] [--load NAME] [--input FILE] [--record FILE]\n"
     "          [--replay FILE] [--desync-at N] [--draw-every N]\n"
     "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
@@ -79,6 +80,9 @@ constexpr const char* kUsage =
     "                its flags, counters, countdowns and the clocks shown, where each event's\n"
     "                actions stand (and the blocks they wait on), the scripts' battalions\n"
     "                and whether the level's movie plays (\"movie playing\" or \"movie still\")\n"
+    "  --managers    prints \"frame N managers P: T/R ...\" for every running frame and every\n"
+    "                computer player P: its managers in order, each as its type T and how\n"
+    "                often it ran in this program R (an \"s\" after R: suspended for good)\n"
     "  --save-at N NAME  saves the game as NAME after running frame N (in the saved games'\n"
     "                folder of the profile, ..\\savegames)\n"
     "  --reload      after --save-at's save, ends the game, loads the save at once and\n"
@@ -145,6 +149,7 @@ struct Options {
     bool checksums = false;
     bool syncWaits = false;
     bool missionState = false;
+    bool managers = false;
     bool reload = false;
     int64_t frames = 0;
     int64_t saveAt = 0;
@@ -426,6 +431,17 @@ bool startLevel() {
     return true;
 }
 
+// --managers: each computer player's managers after the frame.
+void printManagers(int32_t frame) {
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i) {
+        player* p = cJxGamePlayers::getPlayer(i);
+        if (p && p->isComputer() && p->getBoltOns())
+            std::printf("frame %d managers %d: %s\n", int(frame), int(p->getPlayerNumber()),
+                        p->getBoltOns()->describe().c_str());
+    }
+    std::fflush(stdout);
+}
+
 // The loaded game's frame and world checksum before it runs a frame; the frame is not printed
 // again as a running one.
 void printLoaded() {
@@ -543,6 +559,8 @@ void drive(void*) {
         std::printf("frame %d mission %s\n", int(frame), describeMissionState().c_str());
         std::fflush(stdout);
     }
+    if (o.managers)
+        printManagers(frame);
     // A mission's events decide its end: the frame that did it is printed once.
     if (const int32_t result = cJx::isResultShown(); result != run.resultSeen) {
         run.resultSeen = result;
@@ -652,6 +670,8 @@ int parse(int argc, char** argv, Options& o) {
             }
         } else if (a == "--mission-state") {
             o.missionState = true;
+        } else if (a == "--managers") {
+            o.managers = true;
         } else if (a == "--reload") {
             o.reload = true;
         } else if (a == "--load" && hasValue) {

@@ -198,6 +198,14 @@ aiBoltOnManager* aiBoltOnManagerManager::addBoltOn(int32_t type, int32_t periodS
     return m;
 }
 
+std::string aiBoltOnManagerManager::describe() const {
+    std::string out;
+    for (const aiBoltOnManager* m = head; m; m = m->next)
+        out +=
+            std::to_string(m->typeId) + "/" + std::to_string(m->runs) + (m->suspended ? "s " : " ");
+    return out;
+}
+
 aiBoltOnManager* aiBoltOnManagerManager::find(int32_t type, int32_t key) const {
     for (aiBoltOnManager* m = head; m; m = m->next)
         if (m->typeId == type && m->key == key)
@@ -225,6 +233,7 @@ void aiBoltOnManagerManager::process(player* p) {
         walkCurrent = m;
         walkCurrentRemoved = false;
         walkResume = nullptr;
+        ++m->runs;
         m->process(p);
         // Read after the run: a manager may add managers (reached in this walk) or remove any.
         aiBoltOnManager* following = walkCurrentRemoved ? walkResume : m->next;

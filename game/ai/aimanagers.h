@@ -14,6 +14,7 @@
 #include "poPersistence.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class aiBoltOnManagerManager;
@@ -79,6 +80,9 @@ class aiBoltOnManager : public poCPersistence {
     bool suspended = false;
     // Seconds from the call that started the manager (0: the class default).
     int32_t period = 0;
+    // Runs since this process made or read the manager; not saved (the program's print of the
+    // computer players' managers shows it).
+    int32_t runs = 0;
 
   protected:
     // The timer set to the period and started from now.
@@ -128,6 +132,9 @@ class aiBoltOnManagerManager : public poCPersistence {
     void setParameter(int32_t type, int32_t index, int32_t value);
     aiBoltOnManager* first() const { return head; }
     int32_t count() const;
+    // The managers in list order as "type/runs", a suspended one with "s" after its runs, each
+    // followed by a space: "23/4 17/1 4/2s ".
+    std::string describe() const;
 
     // ---- What the mobile units use ----
     // The recon manager (bolt-on type 21); null when the player has none.

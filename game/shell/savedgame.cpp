@@ -143,8 +143,9 @@ void clearBeforeLoad() {
     stopRouteWorker();
     resetObjectHandles();
     cJxGamePlayers::deletePlayers();
-    if (theZoneList)
-        theZoneList->clear();
+    // The zone list stays the started level's until the game root's record replaces it: the
+    // computer players' building managers, read before that record, check the zones and
+    // positions their places name against it.
     if (theTeamList)
         theTeamList->deleteAll();
 }

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -110,7 +111,13 @@ TEST_F(framework, AManagerRunsAtMostOncePerFrameHoweverManyPeriodsPassed) {
     for (const auto& f : frames) {
         frameAt(f.now);
         EXPECT_EQ(jxtest::journalOf("testManager::process").size(), f.runs) << f.now;
+        // The list as the program prints it: each manager's type and runs.
+        EXPECT_EQ(managers->describe(), "4/" + std::to_string(f.runs) + " ") << f.now;
     }
+    addTest(17);
+    m->suspend();
+    frameAt(7062);
+    EXPECT_EQ(managers->describe(), "4/3s 17/1 ");
 }
 
 TEST_F(framework, AScriptStartedTwiceWithOneKeyReusesItsManager) {

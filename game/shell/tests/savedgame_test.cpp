@@ -19,6 +19,7 @@
 #include "players/player.h"
 #include "players/teams.h"
 #include "players/territory.h"
+#include "players/zones.h"
 #include "poArchive.h"
 #include "recordingcontext.h"
 #include "shell/fence.h"
@@ -193,6 +194,33 @@ TEST_F(savedGame, ComputerPlayersManagersReadInsideTheTerritoryTableKeepTheirTer
     ASSERT_EQ(upgrades->getTerritories().size(), 3u);
     EXPECT_EQ(flags->getRecords()[2].flag, territories[2]->homeFlag);
     EXPECT_EQ(upgrades->getTerritories()[2].flag, territories[2]->homeFlag);
+    EXPECT_EQ(write(), bytes);
+}
+
+// A building manager's places name the level's zones and positions, which the saved game holds in
+// the game root's record, after the computer players: read before it, they are checked against the
+// started level's list, and the load does not empty it first.
+TEST_F(savedGame, ABuildingManagersPlacesAtTheLevelsPositionsReadBack) {
+    ASSERT_NE(theZoneList, nullptr);
+    theZoneList->addPositionZone(new positionZone(nullptr, 12, 0, 20, "bunker a"));
+    theZoneList->addZone(new CZone(nullptr, 30, 0, 30, 0, 8, 0, 8, "bunker b"));
+    player* cpu = cJxGamePlayers::getPlayer(2);
+    cpu->setResourceManager(new aiResourceManager(cpu));
+    cpu->setBoltOns(new aiBoltOnManagerManager);
+    aiBoltOnManager* m = cpu->getBoltOns()->addBoltOn(aiBoltOnManager::kBuilding, 0, 0);
+    ASSERT_NE(m, nullptr);
+    const int32_t refs[] = {aiBuildingManager::kPositionRef, aiBuildingManager::kZoneRef};
+    for (int32_t i = 0; i < 2; ++i)
+        m->setParameter(6 + i, refs[i]);
+    const std::vector<unsigned char> bytes = write();
+    ASSERT_TRUE(read(bytes));
+    auto* building =
+        dynamic_cast<aiBuildingManager*>(cJxGamePlayers::getPlayer(2)->getBoltOns()->first());
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(building->places[0].target, refs[0]);
+    EXPECT_EQ(building->places[1].target, refs[1]);
+    EXPECT_EQ(building->placeCount, 2);
+    EXPECT_EQ(theZoneList->getPositionCount(), 1);
     EXPECT_EQ(write(), bytes);
 }
 
