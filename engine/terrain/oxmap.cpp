@@ -329,13 +329,23 @@ void oxCMap::keepHeight(int x, int z) {
         packed_heights[size_t(x) + size_t(z) * size_t(grid_dim + 1)] = pointRecord(x, z).height;
 }
 
+void oxCMap::keepRange(int x, int z) {
+    if (heights_stale)
+        return;
+    const _oxMapPoint& p = pointRecord(x, z);
+    packed_ranges[size_t(x) + size_t(z) * size_t(grid_dim + 1)] = {p.minHeight, p.maxHeight};
+}
+
 void oxCMap::refreshHeights() {
     if (!heights_stale)
         return;
     const size_t count = points ? size_t(grid_dim + 1) * size_t(grid_dim + 1) : 0;
     packed_heights.resize(count);
-    for (size_t i = 0; i < count; ++i)
+    packed_ranges.resize(count);
+    for (size_t i = 0; i < count; ++i) {
         packed_heights[i] = points[i].height;
+        packed_ranges[i] = {points[i].minHeight, points[i].maxHeight};
+    }
     heights_stale = false;
 }
 

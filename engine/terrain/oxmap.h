@@ -451,8 +451,21 @@ class oxCMap : public oxCNode, public oxCAnimator {
     const _oxMapPoint& pointRecord(int x, int z) const { return getPoint(x, z); }
     // The point's packed height follows its record's (nothing while the packed heights are stale).
     void keepHeight(int x, int z);
-    // The packed heights made again from the records, when they are stale.
+    // The lowest and highest height of the block centred at a point.
+    struct heightRange {
+        float low, high;
+    };
+    // The point's packed height range follows its record's (nothing while they are stale).
+    void keepRange(int x, int z);
+    // The packed heights and height ranges made again from the records, when they are stale.
     void refreshHeights();
+    // The block's lowest and highest heights: the packed range while in step, else the record's.
+    heightRange blockRange(int x, int z) const {
+        if (!heights_stale)
+            return packed_ranges[size_t(x) + size_t(z) * size_t(grid_dim + 1)];
+        const _oxMapPoint& p = pointRecord(x, z);
+        return {p.minHeight, p.maxHeight};
+    }
 
     struct CellSample;
     // Reads the packed heights while they are in step with the records, else the records.
@@ -606,6 +619,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // read 4 bytes a point here instead of a 52-byte record. Equal to the records' heights
     // whenever heights_stale is false.
     std::vector<float> packed_heights;
+    // Every point's lowest and highest height of the block centred there, laid out as the
+    // heights: the line of sight's descent reads 8 bytes a block here. Equal to the records'
+    // whenever heights_stale is false.
+    std::vector<heightRange> packed_ranges;
     bool heights_stale = true;
 
     int sector_edge = 8;

@@ -155,6 +155,7 @@ void oxCMap::propagate_bounds_range(int x0, int z0, int x1, int z1, int b) {
             _oxMapPoint& centre = pointRecord(x, z);
             centre.minHeight = low;
             centre.maxHeight = high;
+            keepRange(x, z);
         }
     }
 }

@@ -273,10 +273,10 @@ bool oxCMap::sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const {
 bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) const {
     if (!is_valid_point(x, z))
         return false;
-    const _oxMapPoint& centre = pointRecord(x, z);
+    const heightRange range = blockRange(x, z);
     const float half = float(size) / 2.0f;
-    const oxCVector3d lo(float(x) - half, centre.minHeight, float(z) - half);
-    const oxCVector3d hi(float(x) + half, centre.maxHeight, float(z) + half);
+    const oxCVector3d lo(float(x) - half, range.low, float(z) - half);
+    const oxCVector3d hi(float(x) + half, range.high, float(z) + half);
     // A box clear of the segment's own box (by more than any rounding of the test below) is one
     // the test would miss: most of the descent's boxes, cheaply.
     for (int i = 0; i < 3; ++i)
