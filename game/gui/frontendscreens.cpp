@@ -30,8 +30,10 @@
 #include "winevent.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <thread>
 
 #include "oxlockstep.h"
 
@@ -62,6 +64,7 @@ constexpr const char* kLanguageSplashes[] = {"splashusp.tga",   "splashusp_f.tga
                                              "splashusp_g.tga", "splashusp_s.tga",
                                              "splashusp_i.tga", "splashusp_p.tga"};
 constexpr int32_t kLastDarkFrames = 3;
+constexpr int64_t kSplashFrameMs = 16;
 // The splash kinds the first mouse button ends.
 constexpr int32_t kSkippableKinds[] = {5, 6};
 constexpr const char* kSplashCap = "JX_SPLASH_MS";
@@ -142,6 +145,11 @@ class stopwatchTimer : public splashTimer {
   public:
     void start() override { watch.start(); }
     int64_t elapsedMs() override { return watch.elapsedMs(); }
+    void waitUntilMs(int64_t ms) override {
+        const int64_t left = ms - watch.elapsedMs();
+        if (left > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(left));
+    }
 
   private:
     tiCStopwatch watch;
@@ -287,6 +295,7 @@ void showSplashScreen(int32_t kind, uint32_t durationMs, uint32_t fadeMs, splash
         renderContext->endFrame();
         if (theWininit.takeWaitingMessages() || (skippable && (mousex::readButtons() & 1)))
             break;
+        timer.waitUntilMs(std::min(t + kSplashFrameMs, int64_t(durationMs) + 1));
     }
     for (int32_t i = 0; i < kLastDarkFrames; ++i) {
         renderContext->beginFrame();

@@ -33,17 +33,21 @@ void showLoadingScreen(int32_t variant);
 // over the screen, the loading text and three hint texts (null: none).
 void drawLoadingFrame(oxCImage* picture, const int32_t* hints);
 
-// The time a splash reads, in milliseconds since it started.
+// The time a splash reads, in milliseconds since it started, and its wait between frames.
 class splashTimer {
   public:
     virtual ~splashTimer() = default;
     virtual void start() = 0;
     virtual int64_t elapsedMs() = 0;
+    // Returns once the elapsed time has reached ms (at once when it has).
+    virtual void waitUntilMs(int64_t ms) = 0;
 };
 
 // A splash picture of the kind (2..6) fading in over fadeMs, shown until durationMs and fading
 // out before; kinds 5 and 6 end early when the first mouse button is down, every kind when the
-// program is asked to close. The environment's JX_SPLASH_MS (a number) caps the duration.
+// program is asked to close. The environment's JX_SPLASH_MS (a number) caps the duration. A frame
+// starts at most every 16 ms (a display's refresh): the frames of the start-up splashes are never
+// presented, and without the wait a splash drew as many as the processor could.
 void showSplashScreen(int32_t kind, uint32_t durationMs, uint32_t fadeMs);
 // The same on the timer given.
 void showSplashScreen(int32_t kind, uint32_t durationMs, uint32_t fadeMs, splashTimer& timer);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,8 @@ class pictureScreens : public jxtest::FrontEndTest {
     }
 };
 
-// A clock that steps by a set amount at every look, pressing the mouse at a time.
+// A clock that steps by a set amount at every look (a frame's drawing), pressing the mouse at a
+// time; a wait moves it on so that the next look reads at least the time waited for.
 class steppingTimer : public splashTimer {
   public:
     explicit steppingTimer(int64_t step) : step(step) {}
@@ -132,6 +134,7 @@ class steppingTimer : public splashTimer {
             winPostQuit(0);
         return now;
     }
+    void waitUntilMs(int64_t ms) override { now = std::max(now, ms - step); }
     int64_t step;
     int64_t now = 0;
     int64_t pressAt = -1;
@@ -170,8 +173,15 @@ TEST_F(pictureScreens, ASplashRunsItsTimeAndTheKinds5And6EndOnTheFirstButton) {
     const struct {
         int32_t kind;
         int64_t pressAt;
+        int64_t frameMs;       // the time a frame's drawing takes
         size_t expectedFrames; // bright frames, before the three dark ones
-    } cases[] = {{4, -1, 31}, {4, 500, 31}, {5, 500, 6}, {6, 0, 1}};
+    } cases[] = {{4, -1, 100, 31},
+                 {4, 500, 100, 31},
+                 {5, 500, 100, 6},
+                 {6, 0, 100, 1},
+                 // Quick frames wait for the next 16 ms: 0, 16, .., 2992.
+                 {4, -1, 1, 188},
+                 {5, 500, 1, 33}};
     ASSERT_TRUE(jxtest::startPointerDevices());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -179,7 +189,7 @@ TEST_F(pictureScreens, ASplashRunsItsTimeAndTheKinds5And6EndOnTheFirstButton) {
         jxtest::pushPointerButton(0, false);
         jxtest::pumpPointerEvents();
         mousex::readButtons();
-        steppingTimer timer(100);
+        steppingTimer timer(c.frameMs);
         timer.pressAt = c.pressAt;
         context()->log().clear();
         GAME_STATE = GAME_RUNNING;
