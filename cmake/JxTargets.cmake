@@ -51,7 +51,9 @@ endfunction()
 # jx_paths: the folders a test program or benchmark reads (JX_SOURCE_DIR, JX_STAGE_DIR and, for a
 # test program, JX_TEST_DATA_DIR: see jxpaths.h, included ahead of every source of a target that
 # links it). The values live in generated sources of the build tree only: an absolute folder in a
-# compile line or a source's text would make a clone in another folder miss the compiler cache.
+# compile line or a source's text would make a clone in another folder miss the compiler cache
+# (ccache's base folder makes the paths of sources and include folders relative, never a path in
+# a definition's value).
 function(jx_paths_source out)
   string(REPLACE "\\" "\\\\" text "${ARGN}")
   string(REPLACE "\"" "\\\"" text "${text}")
@@ -67,6 +69,21 @@ if(NOT TARGET jx_paths)
   set_target_properties(jx_paths PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_compile_options(jx_paths PUBLIC "SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/jxpaths.h")
 endif()
+
+# jx_tree_path(<out> <path>): <path> as a C string for a definition, relative to a folder that
+# jx_paths gives: a file or folder of the build tree (or a generator expression of one, such as
+# $<TARGET_FILE:...>) relative to the staged tree, which a source joins to JX_STAGE_DIR; any
+# other, of the source tree, relative to its root, joined to JX_SOURCE_DIR.
+function(jx_tree_path out path)
+  if(path MATCHES "^\\$<")
+    set(relative "$<PATH:RELATIVE_PATH,${path},${JX_STAGE_DIR}>")
+  elseif(path MATCHES "^${CMAKE_BINARY_DIR}/")
+    file(RELATIVE_PATH relative ${JX_STAGE_DIR} ${path})
+  else()
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+  endif()
+  set(${out} "\"${relative}\"" PARENT_SCOPE)
+endfunction()
 
 set(JX_DISCOVER_TESTS ${CMAKE_CURRENT_LIST_DIR}/JxDiscoverTests.cmake)
 

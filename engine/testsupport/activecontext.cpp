@@ -5,13 +5,15 @@
 #include "recordingdriver.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace oxtest {
 
 ActiveContext::ActiveContext() {
 #ifdef OXTEST_MODULE_DIR
     // The tests' own environment wins; this is for test programs that do not set it.
-    setenv("JX_MODULE_DIR", OXTEST_MODULE_DIR, 0);
+    const std::string moduleDir = std::string(JX_STAGE_DIR) + "/" + OXTEST_MODULE_DIR;
+    setenv("JX_MODULE_DIR", moduleDir.c_str(), 0);
 #endif
     device = new oxCRenderDevice;
     if (device->createContext(0) == driverContext())

@@ -110,7 +110,7 @@ void BM_LoadEventList(benchmark::State& state) {
         }
         front.eventList.append(event);
     }
-    const std::string symbols = PLOTWRIGHT_SYMBOLS;
+    const std::string symbols = std::string(JX_SOURCE_DIR) + "/" + PLOTWRIGHT_SYMBOLS;
     const std::string script = writeTemp(binary ? "events.oxb" : "events.oxs", "");
     {
         oxCScript out;

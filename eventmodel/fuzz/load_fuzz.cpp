@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     {
         oxCScript script;
-        if (!oxCScript::loadSymbols(PLOTWRIGHT_SYMBOLS, "qeID_", 21) ||
+        if (!oxCScript::loadSymbols((std::string(JX_SOURCE_DIR) + "/" + PLOTWRIGHT_SYMBOLS).c_str(),
+                                    "qeID_", 21) ||
             !script.openRead(input.path().c_str(), true))
             return 0;
         if (script.readTokenType() != oxTOKEN_SYMBOL || script.readSymbol() != 17)
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     {
         oxCScript script;
-        if (oxCScript::loadSymbols(PLOTWRIGHT_SYMBOLS, "qeID_", 21) &&
+        if (oxCScript::loadSymbols((std::string(JX_SOURCE_DIR) + "/" + PLOTWRIGHT_SYMBOLS).c_str(),
+                                   "qeID_", 21) &&
             script.openWrite("/dev/null", size > 0 && data[0] == 'O'))
             front->save(&script);
     }

@@ -37,8 +37,10 @@ const std::vector<unsigned char>& modelArchive() {
         front.init(grammar.path().c_str(), userlistLength, userlistItem);
         {
             oxCScript script;
-            if (oxCScript::loadSymbols(PLOTWRIGHT_SYMBOLS, "qeID_", 21) &&
-                script.openRead(PLOTWRIGHT_EVENTS, true) &&
+            if (oxCScript::loadSymbols(
+                    (std::string(JX_SOURCE_DIR) + "/" + PLOTWRIGHT_SYMBOLS).c_str(), "qeID_", 21) &&
+                script.openRead((std::string(JX_SOURCE_DIR) + "/" + PLOTWRIGHT_EVENTS).c_str(),
+                                true) &&
                 script.readTokenType() == oxTOKEN_SYMBOL && script.readSymbol() == 17)
                 front.load(&script);
         }

@@ -37,7 +37,8 @@ inline Game startGame(int machines, bool latency = true) {
     if (latency)
         env.push_back("JXNET_PEER_LATENCY=1");
     for (int i = 0; i < machines; ++i) {
-        g.machines.push_back(std::make_unique<nptest::Child>(JXNET_PEER, env));
+        g.machines.push_back(
+            std::make_unique<nptest::Child>(std::string(JX_STAGE_DIR) + "/" + JXNET_PEER, env));
         g.machines.back()->ask("init -");
         if (i == 0) {
             g.instance = resultWord(g.machines[0]->ask("host Host bench"), 2);

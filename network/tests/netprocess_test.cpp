@@ -29,7 +29,8 @@ namespace {
 
 class Machine : public nptest::Child {
   public:
-    explicit Machine(const std::vector<std::string>& env) : Child(JXNET_PEER, env) {}
+    explicit Machine(const std::vector<std::string>& env)
+        : Child(std::string(JX_STAGE_DIR) + "/" + JXNET_PEER, env) {}
 
     // The number after "result" in the answer's line that begins so; -9999 when none.
     long result(const std::string& command, std::vector<std::string>* rest = nullptr,

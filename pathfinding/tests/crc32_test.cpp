@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <random>
+#include <string>
 #include <vector>
 #include <zlib.h>
 
@@ -154,7 +155,8 @@ TEST(Crc32, NullExponentListFails) {
 }
 
 TEST(Crc32, CompiledInCopyIsHiddenAndAgrees) {
-    void* module = dlopen(WAYSMITH_CRC32_PROBE, RTLD_NOW | RTLD_LOCAL);
+    const std::string probePath = std::string(JX_STAGE_DIR) + "/" + WAYSMITH_CRC32_PROBE;
+    void* module = dlopen(probePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     using Probe = uint32_t (*)(const void*, size_t);
     auto probe = reinterpret_cast<Probe>(dlsym(module, "probeCrc32"));

@@ -37,7 +37,7 @@ std::vector<Page> stagedPages() {
 }
 
 std::string stagedPath(const std::string& name) {
-    return std::string(JX_FONT_STAGE_DIR) + "/" + name;
+    return std::string(JX_STAGE_DIR) + "/" + JX_FONT_STAGE_DIR + "/" + name;
 }
 
 bool readRects(const std::string& path, std::vector<ScanRect>& out) {

@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The scripts live on, since destroying one unloads the symbol table.
     static oxCScript& in = *new oxCScript;
     static oxCScript& out = *new oxCScript;
-    if (!oxCScript::loadSymbols(JX_FUZZ_SYMBOLS, oxKEYWORD_PREFIX, -1))
+    if (!oxCScript::loadSymbols((std::string(JX_SOURCE_DIR) + "/" + JX_FUZZ_SYMBOLS).c_str(),
+                                oxKEYWORD_PREFIX, -1))
         return 0;
     if (!in.openRead(file.c_str(), true) || !out.openWrite("/dev/null", binary))
         return 0;

@@ -92,7 +92,8 @@ class oxKeywordGenerator : public oxtest::TempDirTest {
         oxtest::writeBytes("h.h", header);
         const std::string command = std::string("\"") + JX_CMAKE_COMMAND +
                                     "\" -DHEADER=h.h -DPREFIX=oxID_ -DOUT_DIR=out -P \"" +
-                                    JX_KEYWORD_SCRIPT + "\" > generate.log 2>&1";
+                                    JX_SOURCE_DIR + "/" + JX_KEYWORD_SCRIPT +
+                                    "\" > generate.log 2>&1";
         return std::system(command.c_str()) == 0;
     }
 };

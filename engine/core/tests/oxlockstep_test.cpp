@@ -18,8 +18,8 @@ class oxLockstepGuard : public oxtest::TempDirTest {
     static bool compiles(const std::string& body) {
         oxtest::writeBytes("sim.cpp", "#include \"oxlockstep.h\"\n" + body + "\n");
         const std::string command = std::string("\"") + JX_CXX_COMPILER +
-                                    "\" -std=c++20 -fsyntax-only -I\"" + JX_ENGINE_CORE_DIR +
-                                    "\" sim.cpp > compile.log 2>&1";
+                                    "\" -std=c++20 -fsyntax-only -I\"" + JX_SOURCE_DIR + "/" +
+                                    JX_ENGINE_CORE_DIR + "\" sim.cpp > compile.log 2>&1";
         return std::system(command.c_str()) == 0;
     }
 };
@@ -51,7 +51,8 @@ class oxLockstepCheck : public oxtest::TempDirTest {
         oxtest::writeBytes("files.txt", list);
         const std::string command = std::string("\"") + JX_CMAKE_COMMAND +
                                     "\" -DLIST_FILE=files.txt -DSTAMP=ok.stamp -P \"" +
-                                    JX_LOCKSTEP_SCRIPT + "\" > check.log 2>&1";
+                                    JX_SOURCE_DIR + "/" + JX_LOCKSTEP_SCRIPT +
+                                    "\" > check.log 2>&1";
         return std::system(command.c_str()) == 0;
     }
 };

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     active->log().clear();
     static oxCScript& in = *new oxCScript; // destroying a script unloads the symbol table
     static oxCScript& out = *new oxCScript;
-    if (!oxCScript::loadSymbols(JX_FUZZ_SYMBOLS, oxKEYWORD_PREFIX, -1))
+    if (!oxCScript::loadSymbols((std::string(JX_SOURCE_DIR) + "/" + JX_FUZZ_SYMBOLS).c_str(),
+                                oxKEYWORD_PREFIX, -1))
         return 0;
     if (!in.openRead(file.c_str(), true) || !out.openWrite("/dev/null", data[0] & 1))
         return 0;

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!active.get())
         abort(); // the test driver module did not load
     active->log().clear();
-    if (!oxCScript::loadSymbols(JX_FUZZ_SYMBOLS, oxKEYWORD_PREFIX, -1))
+    if (!oxCScript::loadSymbols((std::string(JX_SOURCE_DIR) + "/" + JX_FUZZ_SYMBOLS).c_str(),
+                                oxKEYWORD_PREFIX, -1))
         return 0;
 
     const uint8_t mode = data[0];

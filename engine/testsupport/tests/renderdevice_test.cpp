@@ -25,6 +25,11 @@ void collect(const char* text) {
     reports().push_back(text);
 }
 
+// The folder of the test driver modules in the build tree.
+std::string moduleDir() {
+    return std::string(JX_STAGE_DIR) + "/" + OXTEST_MODULE_DIR;
+}
+
 bool hasEvent(const std::string& event) {
     const auto& events = oxtest::moduleEvents();
     return std::find(events.begin(), events.end(), event) != events.end();
@@ -104,11 +109,11 @@ TEST_F(RenderDeviceTest, ADriverOfAnotherInterfaceVersionIsRefusedBeforeItsEntry
         SCOPED_TRACE(folder);
         reports().clear();
         oxtest::clearModuleEvents();
-        const std::string dir = std::string(OXTEST_MODULE_DIR) + "/" + folder;
+        const std::string dir = moduleDir() + "/" + folder;
         ASSERT_EQ(setenv("JX_MODULE_DIR", dir.c_str(), 1), 0);
         const int created = oxtest::driverEntryCalls(true);
         EXPECT_EQ(device.createContext(0), nullptr);
-        ASSERT_EQ(setenv("JX_MODULE_DIR", OXTEST_MODULE_DIR, 1), 0);
+        ASSERT_EQ(setenv("JX_MODULE_DIR", moduleDir().c_str(), 1), 0);
         ASSERT_EQ(reports().size(), 1u);
         EXPECT_EQ(reports()[0], "oxCRenderDevice::openContext : driver not valid");
         EXPECT_EQ(oxtest::driverEntryCalls(true), created) << "the entry was called";
@@ -122,10 +127,10 @@ TEST_F(RenderDeviceTest, ADriverOfAnotherInterfaceVersionIsRefusedBeforeItsEntry
 }
 
 TEST_F(RenderDeviceTest, ADriverWhoseEntryAnswersNullIsNotValidAndItsModuleUnloaded) {
-    const std::string dir = std::string(OXTEST_MODULE_DIR) + "/nullentry";
+    const std::string dir = moduleDir() + "/nullentry";
     ASSERT_EQ(setenv("JX_MODULE_DIR", dir.c_str(), 1), 0);
     EXPECT_EQ(device.createContext(0), nullptr);
-    ASSERT_EQ(setenv("JX_MODULE_DIR", OXTEST_MODULE_DIR, 1), 0);
+    ASSERT_EQ(setenv("JX_MODULE_DIR", moduleDir().c_str(), 1), 0);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0], "oxCRenderDevice::openContext : driver not valid");
     EXPECT_TRUE(hasEvent("entry true")) << "the entry was never called";

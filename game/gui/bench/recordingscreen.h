@@ -9,12 +9,14 @@
 #include "recordingfont.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace guibench {
 
 inline bool openRecordingScreen() {
     static const bool opened = [] {
-        setenv("JX_MODULE_DIR", OXTEST_MODULE_DIR, 1);
+        const std::string moduleDir = std::string(JX_STAGE_DIR) + "/" + OXTEST_MODULE_DIR;
+        setenv("JX_MODULE_DIR", moduleDir.c_str(), 1);
         if (!theGateway.openscreen())
             return false;
         theGateway.loadFonts();

@@ -42,6 +42,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -59,7 +60,8 @@ class benchWorld : public unitWorld {
   public:
     benchWorld() {
         // The test driver module, as the game tests are given it.
-        setenv("JX_MODULE_DIR", JX_TEST_MODULE_DIR, 0);
+        const std::string moduleDir = std::string(JX_STAGE_DIR) + "/" + JX_TEST_MODULE_DIR;
+        setenv("JX_MODULE_DIR", moduleDir.c_str(), 0);
         SetUp();
     }
     ~benchWorld() override { TearDown(); }

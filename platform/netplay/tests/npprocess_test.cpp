@@ -32,7 +32,7 @@ class Peer : public nptest::Child {
   public:
     // `prefix` runs the program through another one (ip netns exec ...).
     Peer(const std::vector<std::string>& extraEnv, const std::vector<std::string>& prefix = {})
-        : Child(NETPLAY_PEER, extraEnv, prefix) {}
+        : Child(std::string(JX_STAGE_DIR) + "/" + NETPLAY_PEER, extraEnv, prefix) {}
 
     // The result number of a one-line answer "result <n> ...", and its further words.
     long result(const std::string& command, std::vector<std::string>* rest = nullptr) {

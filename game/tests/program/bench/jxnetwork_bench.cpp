@@ -132,7 +132,8 @@ bool startMachine(Run& run, const std::string& name, const std::vector<std::stri
                          [&](const std::string& x) { return x.rfind(key, 0) == 0; }))
             env.push_back(v);
     }
-    std::vector<std::string> args = {JX_PROGRAM};
+    const std::string program = std::string(JX_STAGE_DIR) + "/" + JX_PROGRAM;
+    std::vector<std::string> args = {program};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = pointers(args);
     std::vector<char*> envp = pointers(env);
@@ -150,7 +151,7 @@ bool startMachine(Run& run, const std::string& name, const std::vector<std::stri
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     const int failed =
-        posix_spawn(&m.pid, JX_PROGRAM, &actions, &attributes, argv.data(), envp.data());
+        posix_spawn(&m.pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
@@ -383,7 +384,8 @@ void BM_FourMachines(benchmark::State& state) {
             settings.push_back("JX_NET_FAULTS=" + faults);
         auto steps = [frames](const char* file) {
             std::vector<std::string> args = gameArguments(frames);
-            args.insert(args.end(), {"--input", std::string(JX_STEPS_DIR) + "/" + file});
+            args.insert(args.end(),
+                        {"--input", std::string(JX_SOURCE_DIR) + "/" + JX_STEPS_DIR + "/" + file});
             return args;
         };
         if (run.folder.empty() ||

@@ -22,7 +22,8 @@ constexpr int kParts = 6;
 // Runs the runner on one part with its own user folder; its exit code, or -1.
 int runPart(int part, const std::string& home) {
     const std::string partText = std::to_string(part) + "/" + std::to_string(kParts);
-    std::vector<std::string> args = {JX_RUNNER, "--duels", "--duel-part", partText};
+    const std::string runner = std::string(JX_STAGE_DIR) + "/" + JX_RUNNER;
+    std::vector<std::string> args = {runner, "--duels", "--duel-part", partText};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -40,7 +41,8 @@ int runPart(int part, const std::string& home) {
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", 1, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", 1, 0);
     pid_t child = 0;
-    const int failed = posix_spawn(&child, JX_RUNNER, &quiet, nullptr, argv.data(), envp.data());
+    const int failed =
+        posix_spawn(&child, runner.c_str(), &quiet, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&quiet);
     if (failed != 0)
         return -1;
