@@ -1,7 +1,7 @@
 // The world's per-frame work: 200 paying jobs of one player a frame with the budget step; the
 // world checksum over 2,000 command objects side by side with zlib's CRC-32 of the same bytes
-// (gathered beforehand) and with the checksum class alone over them; 50 generators and 50
-// detectors sweeping 1,000 objects.
+// (gathered beforehand; also as a ratio measured in one run) and with the checksum class alone
+// over them; 50 generators and 50 detectors sweeping 1,000 objects.
 #include "catalogue/objinfo.h"
 #include "players/player.h"
 #include "tests/support/handles.h"
@@ -18,7 +18,9 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -109,12 +111,36 @@ crcFixture& crcShared() {
     return f;
 }
 
+// Processor time of the thread, in ns.
+double threadNs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// Beside its own time, the world checksum's time over zlib's for the same bytes (times_zlib):
+// the median of rounds that time each over the same number of runs one after the other, so
+// that both see the same load.
 void BM_WorldCrc(benchmark::State& state) {
     crcFixture& f = crcShared();
-    if (computeWorldCrc() != uint32_t(crc32(0L, f.bytes.data(), uInt(f.bytes.size()))))
+    const auto zlib = [&f] { return uint32_t(crc32(0L, f.bytes.data(), uInt(f.bytes.size()))); };
+    if (computeWorldCrc() != zlib())
         state.SkipWithError("the checksum differs from zlib's");
     for (auto _ : state)
         benchmark::DoNotOptimize(computeWorldCrc());
+    constexpr int kRounds = 21, kRuns = 200;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        const double start = threadNs();
+        for (int i = 0; i < kRuns; ++i)
+            benchmark::DoNotOptimize(computeWorldCrc());
+        const double middle = threadNs();
+        for (int i = 0; i < kRuns; ++i)
+            benchmark::DoNotOptimize(zlib());
+        ratios.push_back((middle - start) / (threadNs() - middle));
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + kRounds / 2, ratios.end());
+    state.counters["times_zlib"] = ratios[kRounds / 2];
 }
 BENCHMARK(BM_WorldCrc);
 

@@ -119,15 +119,16 @@ TEST_F(worldSync, TheChecksumIsTheCrc32OfThePositionsInHandleOrder) {
 }
 
 // Hundreds of objects, some on patrols: their words reach the checksum in batches, which must
-// not show.
+// not show; nor must the handles given back among them, nor one given after them.
 TEST_F(worldSync, ACrowdIsSummedAsOneRunOfBytes) {
     patrolPath path("a", nullptr, 0, 0, 0);
     patrolPath::allPaths = {&path};
-    std::vector<int32_t> words;
-    for (int i = 0; i < 600; ++i) {
+    std::vector<std::vector<int32_t>> wordsOf;
+    const auto add = [&](int i, int32_t handle) {
         const float x = float(i) * 0.37f, y = float(i % 7), z = -float(i) * 1.5f;
         objects.push_back(std::make_unique<placedObject>(1 + i % 70, x, y, z));
-        ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), i + 1));
+        ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), handle));
+        std::vector<int32_t>& words = wordsOf.emplace_back();
         for (float v : {x, y, z}) {
             int32_t bits;
             std::memcpy(&bits, &v, sizeof bits);
@@ -138,8 +139,24 @@ TEST_F(worldSync, ACrowdIsSummedAsOneRunOfBytes) {
             objects.back()->patrolLink->index = i;
             words.insert(words.end(), {1, i});
         }
+    };
+    const auto expected = [&] {
+        std::vector<int32_t> all;
+        for (const auto& words : wordsOf)
+            all.insert(all.end(), words.begin(), words.end());
+        return zlibCrc({}, all);
+    };
+    for (int i = 0; i < 600; ++i)
+        add(i, i + 1);
+    EXPECT_EQ(computeWorldCrc(), expected());
+    for (int i = 598; i >= 0; i -= 3) {
+        if (objects[size_t(i)]->patrolLink)
+            objects[size_t(i)]->leavePatrolPath();
+        objects.erase(objects.begin() + i);
+        wordsOf.erase(wordsOf.begin() + i);
     }
-    EXPECT_EQ(computeWorldCrc(), zlibCrc({}, words));
+    add(1000, 2000);
+    EXPECT_EQ(computeWorldCrc(), expected());
     for (auto& o : objects)
         if (o->patrolLink)
             o->leavePatrolPath();
