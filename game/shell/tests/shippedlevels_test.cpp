@@ -192,6 +192,16 @@ TEST_F(shippedLevels, EachLevelLoadsItsOwnObjects) {
         EXPECT_EQ(madeBy(4, 39), c.index == 0 ? 3u : 0u) << c.title;
         EXPECT_EQ(madeBy(4, 42), c.index == 0 ? 1u : 0u) << c.title;
         EXPECT_EQ(madeBy(2, 51), c.index == 0 ? 1u : 0u) << c.title;
+        // The skirmish's neutral units, two lasers, a psycho and a light tank, stand at the fords
+        // for the computer players' recon to find.
+        EXPECT_EQ(madeBy(0, 1), c.index == 0 ? 2u : 0u) << c.title;
+        EXPECT_EQ(madeBy(0, 2), c.index == 0 ? 1u : 0u) << c.title;
+        EXPECT_EQ(madeBy(0, 11), c.index == 0 ? 1u : 0u) << c.title;
+        for (game_object* o : jxtest::playersObjects())
+            if (o->owner == cJxGamePlayers::getPlayer(0) && o->objType >= 1 && o->objType <= 31)
+                EXPECT_EQ(territories[territory::findAt(o->position)]->currentFlag,
+                          territories[territory::findByName("The Fords")]->homeFlag)
+                    << o->objType;
         // The skirmish level's Prison, the neutral player's without a computer player.
         EXPECT_EQ(deleteSpecials(), c.index == 0 ? 1u : 0u) << c.title;
         // The skirmish has its case; the mission places the five mission objects by name, each
@@ -254,9 +264,11 @@ TEST_F(shippedLevels, EachSkirmishPlayerHasItsTeleporterGarrisonsForceGeneratorR
     lobbyTechLevel = keptTechLevel;
 }
 
-// The skirmish level's territories: a grid of 4 x 4 with the players' corners, the fords joined
-// across the river, a flag moved out of the walls, priorities and names; the mission joins its
-// home valley.
+// The skirmish level's territories: a grid of 4 x 4 with the players' corners, player 2 dealt 10
+// of the 16 with the fords (joined across the river; the share at which a computer player with
+// one enemy centre left attacks), the three beside player 1's corner neutral (the runner's scenes
+// play there), a flag moved out of the walls, priorities and names; the mission joins its home
+// valley.
 TEST_F(shippedLevels, EachLevelLoadsItsTerritories) {
     campaignLevelIndex = 0;
     gameType = 0;
@@ -264,15 +276,26 @@ TEST_F(shippedLevels, EachLevelLoadsItsTerritories) {
     ASSERT_TRUE(levelLoader::load());
     EXPECT_EQ(numTerritories, 15);
     EXPECT_EQ(numJoinedTerritories, 1);
-    const struct {
-        int entry;
-        int owner;
-    } corners[] = {{0, 1}, {12, 2}, {3, 3}, {15, 4}, {5, 0}};
+    // Entries by column (west to east), four rows each from north to south.
+    const int owners[16] = {1, 0, 2, 3, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4};
     territory::updatePercentages();
-    for (const auto& c : corners) {
-        EXPECT_EQ(territories[c.entry]->getOwner(), cJxGamePlayers::getPlayer(c.owner)) << c.entry;
-        EXPECT_EQ(territories[c.entry]->getOwner()->getTerritoryPercent(), c.owner ? 6 : 75);
+    for (int entry = 0; entry < 16; ++entry)
+        EXPECT_EQ(territories[entry]->getOwner(), cJxGamePlayers::getPlayer(owners[entry]))
+            << entry;
+    const struct {
+        int player;
+        int flags;
+        int percent;
+    } shares[] = {{1, 1, 6}, {2, 9, 62}, {3, 1, 6}, {4, 1, 6}};
+    for (const auto& s : shares) {
+        const player* p = cJxGamePlayers::getPlayer(s.player);
+        EXPECT_EQ(p->getTerritoryCount(), s.flags) << s.player;
+        EXPECT_EQ(p->getTerritoryPercent(), s.percent) << s.player;
     }
+    EXPECT_EQ(cJxGamePlayers::getPlayer(0)->getTerritoryPercent(), 18);
+    // The fords' one flag among player 2's: its 9 of the 15 flags are the attack's 60 %.
+    EXPECT_GE(float(cJxGamePlayers::getPlayer(2)->getTerritoryCount()) / float(numTerritories),
+              0.6f);
     EXPECT_EQ(territories[10]->currentFlag, territories[6]->homeFlag);
     // 10 lies east of 6: no border between them.
     EXPECT_EQ(territories[6]->borderFlags[2], 0);

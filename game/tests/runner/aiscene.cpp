@@ -231,9 +231,28 @@ std::string reloadComputerPlayers() {
     return {};
 }
 
+// The scene's own deal: every computer player holds the territory of its command centre alone,
+// the rest go back to the neutral player. An attack battalion gathers in the friendly territory
+// nearest its target; a territory the level deals a computer player across the map would put the
+// rally a walk of most of the scene's time from the factories (the skirmish level gives player 2
+// the fords, its rally for an attack on player 3 beyond the river).
+void keepHomeTerritoriesOnly() {
+    player* neutral = cJxGamePlayers::getPlayer(0);
+    for (int32_t i = 0; neutral && i < numTerritories + numJoinedTerritories; ++i) {
+        territory* t = territories[i];
+        player* holder = t ? t->getOwner() : nullptr;
+        if (!holder || !holder->isComputer())
+            continue;
+        const commandObj* centre = obj_index_list::getObject(holder->getCommandCentreHandle());
+        if (!centre || territory::findAt(centre->position) != i)
+            t->changeOwner(neutral, 0, false);
+    }
+}
+
 void startWatching() {
     scene.started = true;
     MultOrder::watchSent(watchSent);
+    keepHomeTerritoriesOnly();
     if (!equipComputerPlayers())
         scene.fault = "no upgrade manager could be started";
     lookForNewUnits(false);

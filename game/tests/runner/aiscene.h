@@ -1,8 +1,10 @@
-// The runner's AI scene (--ai): in the skirmish level, alone, every computer player gets an
-// upgrade manager, a working robot factory, a construction robot, one attack on an enemy's
-// command centre and a seeded stream of wishes and news; the units are the game's own. Every
-// frame notes each computer player's table totals, request and action queues,
-// battalions and attack battalions, and the order messages sent (a CRC-32 of their bytes). With
+// The runner's AI scene (--ai): in the skirmish level, alone, every computer player keeps the
+// territory of its command centre alone (the rest go to the neutral player, so that its attack
+// gathers near its own side whatever the level deals) and gets an upgrade manager, a working robot
+// factory, a construction robot, one attack on an enemy's command centre and a seeded stream of
+// wishes and news; the units are the game's own. Every frame notes each computer player's table
+// totals, request and action queues, battalions and attack battalions, and the order messages sent
+// (a CRC-32 of their bytes). With
 // --disturb the effects' generator and the C library's are drawn from every frame, which must
 // change nothing the game records; with --reload-ai the computer players' AI is archived alone
 // halfway and read back in place, the world kept, which must change nothing either. The level is

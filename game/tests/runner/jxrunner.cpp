@@ -119,7 +119,7 @@ constexpr const char* kUsage =
     "                [--render-ticks N] [--draw-every-frame]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
     "                --ai [--disturb] [--reload-ai] |\n"
-    "                --skirmish [--disturb] [--computers N] [--frames N] |\n"
+    "                --skirmish [--disturb] [--computers N] [--frames N | --long] |\n"
     "                --units | --infantry | --aircraft |\n"
     "                --ships | --land | --band | --effects |\n"
     "                --duels --duel-part K/6]\n"
@@ -209,7 +209,10 @@ constexpr const char* kUsage =
     "slot is a computer player's too), each number against its own recorded regression\n"
     "(golden/skirmish2_..., skirmish_... and skirmish4_...); --frames N plays N running frames\n"
     "in place of the scene's 300, a long game by hand (say 2000, until a computer player\n"
-    "launches its first wave), whose record is compared with no recorded regression.\n"
+    "launches its first wave), whose record is compared with no recorded regression; --long\n"
+    "plays the long game of 2000 frames against its own (golden/skirmish2_long_... and so on,\n"
+    "made by the optimised build), where the factories must grow and the computer player with\n"
+    "the attack's territory share facing one enemy command centre must launch a wave.\n"
     "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
     "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
     "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
@@ -2447,6 +2450,9 @@ int main(int argc, char** argv) {
                 return 2;
             }
             computersChosen = true;
+        } else if (std::strcmp(argv[i], "--long") == 0) {
+            skirmishScene::chooseLongGame();
+            framesChosen = true;
         } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             if (!skirmishScene::chooseFrames(argv[++i])) {
                 std::fprintf(stderr, "jxrunner: --frames needs a number of frames from 1\n");
@@ -2470,7 +2476,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if ((computersChosen || framesChosen) && !skirmishScene::start.requested()) {
-        std::fprintf(stderr, "jxrunner: --computers and --frames need --skirmish\n");
+        std::fprintf(stderr, "jxrunner: --computers, --frames and --long need --skirmish\n");
         return 2;
     }
     if (networked() && script.timed) {

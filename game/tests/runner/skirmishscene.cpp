@@ -12,6 +12,7 @@
 #include "players/gameplayers.h"
 #include "players/multorder.h"
 #include "players/player.h"
+#include "players/territory.h"
 #include "scenekit.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
@@ -44,14 +45,22 @@ struct Seen {
     bool capture = false;
     // A territory manager's period was the one its skirmish manager suggests.
     bool suggestedPeriod = false;
+    // The factories standing at the first frame, and the most since; the largest territory share;
+    // the attack waves launched; the enemy command centres standing at the last frame.
+    int32_t firstFactories = -1;
+    int32_t mostFactories = 0;
+    float mostShare = 0.0f;
+    int32_t waves = 0;
+    int32_t enemyCentres = 0;
     std::string lastLine;
 };
 
 struct Scene {
     // The computer players in the game (--computers).
     int32_t computers = 3;
-    // The running frames (--frames).
+    // The running frames (--frames, --long).
     int32_t frames = skirmishScene::kFrames;
+    bool longGame = false;
     bool disturbed = false;
     bool started = false;
     int32_t lastFrame = -1;
@@ -65,12 +74,16 @@ struct Scene {
     std::string fault;
     // The first player of the game beyond the level's starts, 0 when none.
     int32_t beyondStarts = 0;
+    // The long game's computer player that attacked, 0 when none.
+    int32_t attacker = 0;
 };
 
 Scene scene;
 
 // The players the skirmish level has starts for.
 constexpr int32_t kLevelPlayers = 4;
+// The territory share from which a computer player facing one enemy command centre attacks.
+constexpr float kAttackShare = 0.6f;
 
 void watchSent(const uint8_t* bytes, int length) {
     if (length > 0)
@@ -172,6 +185,7 @@ std::string look(player* p, Seen& seen) {
         line += " phase " + std::to_string(skirmish->phase) + " waves " +
                 std::to_string(skirmish->waveCount);
         seen.buildUp = seen.buildUp || skirmish->phase >= 1;
+        seen.waves = skirmish->waveCount;
     }
     line += " managers";
     for (aiBoltOnManager* m = p->getBoltOns()->first(); m; m = m->next) {
@@ -219,6 +233,14 @@ std::string look(player* p, Seen& seen) {
             kind <= objectInfo::BUILDING_CLASS_SEA_FACTORY)
             factories += p->getTypeCount(type);
     }
+    if (seen.firstFactories < 0)
+        seen.firstFactories = factories;
+    seen.mostFactories = std::max(seen.mostFactories, factories);
+    if (numTerritories > 0)
+        seen.mostShare =
+            std::max(seen.mostShare, float(p->getTerritoryCount()) / float(numTerritories));
+    int32_t firstEnemy = -1;
+    seen.enemyCentres = p->countEnemyCommandCentres(firstEnemy);
     char tail[192];
     std::snprintf(tail, sizeof tail,
                   " | battalions capture %d defend %d recon %d attack %d other %d | captures "
@@ -270,10 +292,19 @@ int32_t frames() {
 }
 
 bool byHand() {
-    return scene.frames != kFrames;
+    return !scene.longGame && scene.frames != kFrames;
+}
+
+void chooseLongGame() {
+    scene.longGame = true;
+    scene.frames = kLongFrames;
 }
 
 const char* recordName() {
+    if (scene.longGame)
+        return scene.computers == 2   ? "skirmish2_long"
+               : scene.computers == 4 ? "skirmish4_long"
+                                      : "skirmish_long";
     return scene.computers == 2 ? "skirmish2" : scene.computers == 4 ? "skirmish4" : "skirmish";
 }
 
@@ -336,7 +367,28 @@ void end() {
             scene.fault = who + missing;
             return;
         }
+        if (!scene.longGame)
+            continue;
+        // The long game: the factories grow, and the attack waits for a single enemy command
+        // centre and the territory share (a side of two players always faces two).
+        const bool mayAttack = seen.enemyCentres == 1 && seen.mostShare >= kAttackShare;
+        missing = seen.mostFactories <= seen.firstFactories ? " built no factory"
+                  : mayAttack && seen.waves == 0
+                      ? " held the attack's territory share facing one enemy command centre and "
+                        "launched no wave"
+                  : seen.enemyCentres > 1 && seen.waves > 0
+                      ? " launched a wave while two enemy command centres stood"
+                      : nullptr;
+        if (missing) {
+            scene.fault = who + missing;
+            return;
+        }
+        if (mayAttack)
+            scene.attacker = number;
     }
+    if (scene.longGame && scene.computers == 2 && scene.attacker == 0)
+        scene.fault = "no computer player held the attack's territory share facing one enemy "
+                      "command centre";
 }
 
 std::string fault(const char*) {

@@ -31,6 +31,12 @@ namespace skirmishScene {
 // managers and enter the build-up phase, the raid managers ask for captures, the spawners start
 // defence managers.
 constexpr int32_t kFrames = 300;
+// The running frames of the long game (--long; 132 s of game time): the level deals player 2 the
+// territory share of an attack, and in a game of two computer players it faces player 3's command
+// centre alone; its attack phase waits at least 60 s in the build-up phase and for its recon to
+// find that centre: in the optimised build its third factory stands at frame 1482 and its first
+// wave sets off at frame 1605.
+constexpr int32_t kLongFrames = 2000;
 // The skirmish's tech level: the scout vehicle (2) and the scout helicopter (3) are within it, so
 // that the recon managers keep their recon battalions (below the scout's level they stop scouting
 // for good on their first run).
@@ -54,6 +60,13 @@ bool chooseFrames(const char* text);
 int32_t frames();
 // A run of other frames than kFrames, played by hand: its records are compared with nothing.
 bool byHand();
+// --long: kLongFrames, with records of their own ("skirmish2_long", "skirmish_long",
+// "skirmish4_long"), made by the optimised build's runner, whose floating point gives other
+// checksums than the sanitizer build's. Beyond the scene's checks, every computer player must
+// build a factory; one that faces a single enemy command centre with the attack's territory share
+// must launch a wave, one that faces two must launch none; and a game of two computer players
+// must have such an attacker.
+void chooseLongGame();
 
 // One pass of the running level: the notes run once per frame.
 void play();
