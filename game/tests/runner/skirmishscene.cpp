@@ -312,11 +312,15 @@ void startManagers(const std::vector<player*>& computers) {
             if (p->isEnemyOf(other))
                 enemies += " " + std::to_string(other->getPlayerNumber());
         sceneKit::note("player " + std::to_string(n) + "'s enemies:" + enemies);
-        const bool started = perform("ACBM",
-                                     {group, "2", "bunker", "ford", "alife04_03", "alife00_02", "",
-                                      "", "", "1", "20", "1", n % 2 ? "1" : "0"},
-                                     n) &&
-                             perform("AOAM", {group, across, "Light Tank", "10", "1"}, n);
+        bool started = perform("ACBM",
+                               {group, "2", "bunker", "ford", "alife04_03", "alife00_02", "", "",
+                                "", "1", "20", "1", n % 2 ? "1" : "0"},
+                               n) &&
+                       perform("AOAM", {group, across, "light tank", "10", "1"}, n);
+        // A text the scripts' words do not know reads as type 0: a manager that looks for nothing.
+        for (aiBoltOnManager* m = p->getBoltOns()->first(); m && started; m = m->next)
+            if (m->typeId == aiBoltOnManager::kObjTypeAttack)
+                started = static_cast<aiObjTypeAttackManager*>(m)->objectType != 0;
         if (!started && scene.managerFault.empty())
             scene.managerFault = "computer player " + std::to_string(n) +
                                  " could not start its building and attack managers";
