@@ -116,10 +116,11 @@ namespace {
 constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
-    "                [--render-ticks N] [--draw-every-frame]\n"
+    "                [--render-ticks N] [--draw-every-frame | --draw-every N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
     "                --ai [--disturb] [--reload-ai] |\n"
-    "                --skirmish [--disturb] [--computers N] [--frames N | --long] |\n"
+    "                --skirmish [--disturb] [--computers N] [--frames N | --long]\n"
+    "                [--all-managers] |\n"
     "                --units | --infantry | --aircraft |\n"
     "                --ships | --land | --band | --effects |\n"
     "                --duels --duel-part K/6]\n"
@@ -143,7 +144,8 @@ constexpr const char* kUsage =
     "draw the scene, as a network game's machine does while it waits for the others, and must\n"
     "change nothing in the world.\n"
     "The running level's scene is drawn only on the frames whose picture is taken (the others\n"
-    "still update it, as when drawn); --draw-every-frame draws it on every running frame.\n"
+    "still update it, as when drawn); --draw-every-frame draws it on every running frame,\n"
+    "--draw-every N on every Nth (1 to 1000000).\n"
     "--pump-twice has the loop pump twice every running frame (a message the game ignores), as\n"
     "a message posted from another thread makes it, which must change nothing the game records.\n"
     "--timed plays the skirmish level as a timed game of one minute until it is decided and\n"
@@ -213,6 +215,13 @@ constexpr const char* kUsage =
     "plays the long game of 2000 frames against its own (golden/skirmish2_long_... and so on,\n"
     "made by the optimised build), where the factories must grow and the computer player with\n"
     "the attack's territory share facing one enemy command centre must launch a wave.\n"
+    "--all-managers has every computer player also start a building manager (bunkers at the\n"
+    "level's ford and named positions) and an object-type attack manager (the light tanks of the\n"
+    "player across the river) through the level script's actions, notes the territories that\n"
+    "change owner and every 300th frame a summary per player, and fails unless a territory\n"
+    "passed from one player to an enemy, a defence battalion formed, a gun stood beyond the\n"
+    "level's and a raid was asked for, or when a manager had no running timer without being\n"
+    "suspended as its kind suspends itself (a 20-minute game: --frames 18200).\n"
     "--units plays the unit scene in its place: tanks of two players fight and a construction\n"
     "robot ordered through the order messages builds a Wall Tower; the picture of both is\n"
     "compared with the golden image game/tests/runner/golden/units_frame.png.\n"
@@ -294,6 +303,8 @@ struct Script {
     int renderTicks = 1;
     int32_t lastExtraRenderFrame = -1;
     bool drawEveryFrame = false;
+    // --draw-every N: the running level's scene drawn on every Nth frame (0: not asked for).
+    int32_t drawEvery = 0;
     bool level = false;
     // The level is played as a timed game until its outcome.
     bool timed = false;
@@ -2389,6 +2400,11 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--draw-every-frame") == 0) {
             script.drawEveryFrame = true;
+        } else if (std::strcmp(argv[i], "--draw-every") == 0 && i + 1 < argc) {
+            if (!sceneKit::readNumber(argv[++i], 1, 1000000, script.drawEvery)) {
+                std::fprintf(stderr, "jxrunner: --draw-every needs a number from 1 to 1000000\n");
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--duel-part") == 0 && i + 1 < argc) {
             if (!duelScene::choosePart(argv[++i])) {
                 std::fprintf(stderr, "jxrunner: --duel-part needs K/%d with 0 <= K < %d\n",
@@ -2459,6 +2475,9 @@ int main(int argc, char** argv) {
                 return 2;
             }
             framesChosen = true;
+        } else if (std::strcmp(argv[i], "--all-managers") == 0) {
+            skirmishScene::requestAllManagers();
+            framesChosen = true;
         } else if (std::strcmp(argv[i], "--reload-ai") == 0) {
             aiScene::requestReload();
         } else if (std::strcmp(argv[i], "--expect-sound") == 0) {
@@ -2476,7 +2495,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if ((computersChosen || framesChosen) && !skirmishScene::start.requested()) {
-        std::fprintf(stderr, "jxrunner: --computers, --frames and --long need --skirmish\n");
+        std::fprintf(stderr, "jxrunner: --computers, --frames, --long and --all-managers "
+                             "need --skirmish\n");
         return 2;
     }
     if (networked() && script.timed) {
@@ -2495,8 +2515,9 @@ int main(int argc, char** argv) {
     // The game's globals start from the state every game test gives them.
     jxtest::resetAll();
     // The live scene's window is pictured from outside, by the window system: every frame drawn.
-    theGateway.sceneDrawInterval =
-        script.drawEveryFrame || liveScene::requested() ? 1 : kPicturesOnly;
+    theGateway.sceneDrawInterval = script.drawEveryFrame || liveScene::requested() ? 1
+                                   : script.drawEvery > 0 ? script.drawEvery
+                                                          : kPicturesOnly;
     // The settings file exists, so that the game starts no set-up program (a file whose main
     // block is empty changes nothing).
     if (!writeSettingsFile())

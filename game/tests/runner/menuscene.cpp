@@ -3,6 +3,7 @@
 #include "gui/jxcmenu.h"
 #include "gui/objectdialog.h"
 #include "ingame/scriptedinput.h"
+#include "scenekit.h"
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "tests/support/journal.h"
@@ -97,14 +98,11 @@ bool requested() {
 }
 
 bool requestHold(const char* frame, const char* file) {
-    char* end = nullptr;
-    const long value = std::strtol(frame, &end, 10);
-    if (end == frame || *end != '\0' || value < 0 || value > scriptedInput::kMaxFrame) {
+    if (!sceneKit::readNumber(frame, 0, scriptedInput::kMaxFrame, scene.holdFrame)) {
         std::fprintf(stderr, "jxrunner: --hold-at needs a frame from 0 to %d, not %s\n",
                      int(scriptedInput::kMaxFrame), frame);
         return false;
     }
-    scene.holdFrame = int32_t(value);
     scene.holdFile = file;
     return true;
 }

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "oxlockstep.h"
@@ -191,6 +192,15 @@ std::string matchGolden(const dx8golden::Picture& picture, const char* copy, con
     const testing::AssertionResult same = dx8golden::matchesGolden(
         picture, std::string(JX_SOURCE_DIR) + "/game/tests/runner/golden", name, tolerance);
     return same ? "" : same.message();
+}
+
+bool readNumber(const char* text, int32_t low, int32_t high, int32_t& out) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < low || n > high)
+        return false;
+    out = int32_t(n);
+    return true;
 }
 
 std::vector<player*> computerPlayers() {

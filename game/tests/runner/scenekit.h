@@ -148,6 +148,10 @@ dx8golden::Picture cutPicture(const dx8golden::Picture& whole, int x, int y, int
 std::string matchGolden(const dx8golden::Picture& picture, const char* copy, const char* name,
                         dx8golden::Tolerance tolerance);
 
+// A whole decimal number from low to high, the text's every character read, into `out`; false
+// (out untouched) otherwise.
+bool readNumber(const char* text, int32_t low, int32_t high, int32_t& out);
+
 // The computer players with their AI (bolt-on managers and a resource manager).
 std::vector<player*> computerPlayers();
 

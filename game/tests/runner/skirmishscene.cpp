@@ -4,10 +4,21 @@
 
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/buildingmanager.h"
+#include "ai/objtypeattack.h"
+#include "ai/raidmanager.h"
 #include "ai/resourcemanager.h"
 #include "ai/skirmish.h"
 #include "catalogue/objinfo.h"
 #include "crc32.h"
+#include "dString.h"
+#include "eaGameAction.h"
+#include "eaIdent.h"
+#include "eaLogicKinds.h"
+#include "eaPlotwright.h"
+#include "eaTemplateKinds.h"
+#include "mission/factories.h"
+#include "mission/missionitems.h"
 #include "oxrandom.h"
 #include "players/gameplayers.h"
 #include "players/multorder.h"
@@ -76,6 +87,25 @@ struct Scene {
     int32_t beyondStarts = 0;
     // The long game's computer player that attacked, 0 when none.
     int32_t attacker = 0;
+    // --all-managers: what the long game saw.
+    bool allManagers = false;
+    // Each territory's owner number at the last frame (-1 without an owner).
+    std::vector<int32_t> owners;
+    // Territories that passed to an enemy of their owner, and to an ally (a capture asked for
+    // while the flag was neutral goes on when an ally took it first).
+    int32_t handovers = 0;
+    int32_t allyHandovers = 0;
+    int32_t firstDefence = -1;
+    int32_t firstGun = -1;
+    int32_t firstRaid = -1;
+    // By player: the guns it had at the start, its raid manager's last request time, its raids.
+    std::map<int32_t, int32_t> startGuns;
+    std::map<int32_t, int32_t> guns;
+    // The players that formed a defence battalion.
+    std::set<int32_t> defended;
+    std::map<int32_t, int32_t> lastRaidTime;
+    std::map<int32_t, int32_t> raids;
+    std::string managerFault;
 };
 
 Scene scene;
@@ -250,6 +280,181 @@ std::string look(player* p, Seen& seen) {
     return line + tail;
 }
 
+// ---- the long game with every manager (--all-managers) ----
+
+// The gun types the defence managers ask for: anti-tank, heavy and anti-air.
+constexpr int32_t kGunTypes[] = {52, 53, 54};
+// The frames between two summary lines of the long game.
+constexpr int32_t kSummaryFrames = 300;
+
+int32_t gunsOf(const player* p) {
+    int32_t guns = 0;
+    for (int32_t type : kGunTypes)
+        guns += p->getTypeCount(type);
+    return guns;
+}
+
+// The action a level's event list holds under the ident, with the texts in slot order, made from
+// the staged grammar's template as the level's own are and performed for the player. False when
+// the grammar or its template is missing or the action cannot be made.
+bool perform(const char* ident, const std::vector<std::string>& texts, int32_t playerNumber) {
+    static eaCPlotwright grammar;
+    static const bool loaded =
+        !grammar.init((std::string(JX_STAGE_DIR) + "/grammar/jx.grm").c_str(), nullptr, nullptr);
+    auto* type = loaded ? static_cast<eaCActionTemplate*>(
+                              grammar.actionTemplates.searchByIdent(eaCIdent(ident)))
+                        : nullptr;
+    if (!type)
+        return false;
+    eaCAction item(type);
+    for (unsigned i = 0; i < item.getNumSlots(); ++i)
+        item.remove(i);
+    for (size_t i = 0; i < texts.size(); ++i)
+        item.set(new dCString(texts[i].c_str()), unsigned(i));
+    eaCGameAction* action = createGameAction(&item);
+    if (!action)
+        return false;
+    action->perform(nullptr, unsigned(playerNumber));
+    return true;
+}
+
+// Every computer player starts a building manager and an object-type attack manager as a level's
+// script does: bunkers at the level's ford zone and its two named positions, at most two standing,
+// one asked for a run every 20 s in random order, rebuilt by the odd players only (the even ones'
+// managers suspend themselves once every place was asked for); the light tanks of the player
+// across the river (1 and 3, 2 and 4) attacked in its territories every 10 s.
+void startManagers(const std::vector<player*>& computers) {
+    for (player* p : computers) {
+        const int32_t n = p->getPlayerNumber();
+        const std::string group = "player " + std::to_string(n);
+        const std::string across = std::to_string((n + 1) % kLevelPlayers + 1);
+        std::string enemies;
+        for (const player* other : computers)
+            if (p->isEnemyOf(other))
+                enemies += " " + std::to_string(other->getPlayerNumber());
+        sceneKit::note("player " + std::to_string(n) + "'s enemies:" + enemies);
+        bool started = perform("ACBM",
+                               {group, "2", "bunker", "ford", "alife04_03", "alife00_02", "", "",
+                                "", "1", "20", "1", n % 2 ? "1" : "0"},
+                               n) &&
+                       perform("AOAM", {group, across, "light tank", "10", "1"}, n);
+        // A text the scripts' words do not know reads as type 0: a manager that looks for nothing.
+        for (aiBoltOnManager* m = p->getBoltOns()->first(); m && started; m = m->next)
+            if (m->typeId == aiBoltOnManager::kObjTypeAttack)
+                started = static_cast<aiObjTypeAttackManager*>(m)->objectType != 0;
+        if (!started && scene.managerFault.empty())
+            scene.managerFault = "computer player " + std::to_string(n) +
+                                 " could not start its building and attack managers";
+    }
+}
+
+// Whether a suspended manager is suspended as its kind does: a building manager without
+// rebuilding and no place waiting, an object-type attack manager whose target slot holds no
+// player or whose period is 0. No other kind suspends itself.
+bool suspendedAsItShould(const aiBoltOnManager* m) {
+    if (m->typeId == aiBoltOnManager::kBuilding) {
+        const auto* b = static_cast<const aiBuildingManager*>(m);
+        return !b->rebuild &&
+               std::none_of(std::begin(b->places), std::end(b->places),
+                            [](const aiBuildingManager::place& at) { return !at.done; });
+    }
+    if (m->typeId == aiBoltOnManager::kObjTypeAttack) {
+        const auto* a = static_cast<const aiObjTypeAttackManager*>(m);
+        return !missionPlayer(a->targetPlayer) || a->periodMs == 0;
+    }
+    return false;
+}
+
+// The long game's watch of a frame: the territories whose owner changed, the first defence
+// battalion of each player, each change of a player's guns, each player's first raid (a raid
+// manager's capture request), every manager's timer running or its suspension its kind's, and
+// every kSummaryFrames a line per player.
+void watchLongGame(int32_t frame, const std::vector<player*>& computers) {
+    const bool first = scene.owners.empty();
+    scene.owners.resize(size_t(std::max(numTerritories, 0)), -1);
+    for (int32_t i = 0; i < numTerritories; ++i) {
+        const player* owner = territories[i] ? territories[i]->getOwner() : nullptr;
+        const int32_t now = owner ? owner->getPlayerNumber() : -1;
+        const int32_t before = scene.owners[size_t(i)];
+        scene.owners[size_t(i)] = now;
+        if (first || now == before)
+            continue;
+        const player* previous = before >= 0 ? cJxGamePlayers::getPlayer(before) : nullptr;
+        const bool enemy = owner && owner->isEnemyOf(previous);
+        const bool ally = owner && previous && previous != owner && owner->isFriendOf(previous);
+        scene.handovers += enemy ? 1 : 0;
+        scene.allyHandovers += ally ? 1 : 0;
+        sceneKit::note("territory " + std::to_string(i) + " from player " + std::to_string(before) +
+                       " to player " + std::to_string(now) +
+                       (enemy  ? ", an enemy"
+                        : ally ? ", an ally"
+                               : ""));
+    }
+    const bool summary = frame % kSummaryFrames == 0;
+    for (player* p : computers) {
+        const int32_t n = p->getPlayerNumber();
+        const int32_t guns = gunsOf(p);
+        if (!first && guns != scene.guns[n])
+            sceneKit::note("player " + std::to_string(n) + " has " + std::to_string(guns) +
+                           " guns");
+        if (first)
+            scene.startGuns[n] = guns;
+        else if (guns > scene.startGuns[n] && scene.firstGun < 0)
+            scene.firstGun = frame;
+        scene.guns[n] = guns;
+        int32_t defend = 0;
+        for (battalion* b = p->getFirstBattalion(); b; b = b->next)
+            defend += b->action == AP_ACTION_DEFEND ? 1 : 0;
+        if (defend > 0 && !scene.defended.count(n)) {
+            scene.defended.insert(n);
+            scene.firstDefence = scene.firstDefence < 0 ? frame : scene.firstDefence;
+            sceneKit::note("first defence battalion of player " + std::to_string(n));
+        }
+        std::string timers;
+        for (aiBoltOnManager* m = p->getBoltOns()->first(); m; m = m->next) {
+            const std::string which = std::to_string(m->typeId);
+            if (m->typeId == aiBoltOnManager::kTerritoryRaid) {
+                const int32_t at = static_cast<aiTerritoryRaidManager*>(m)->lastRaidTime;
+                if (at != scene.lastRaidTime[n]) {
+                    scene.lastRaidTime[n] = at;
+                    ++scene.raids[n];
+                    if (scene.raids[n] == 1)
+                        sceneKit::note("first raid of player " + std::to_string(n));
+                    scene.firstRaid = scene.firstRaid < 0 ? frame : scene.firstRaid;
+                }
+            }
+            if (m->suspended) {
+                timers += " " + which + ":suspended";
+                if (!suspendedAsItShould(m) && scene.managerFault.empty())
+                    scene.managerFault = "computer player " + std::to_string(n) + "'s " +
+                                         m->getName() + " was suspended at frame " +
+                                         std::to_string(frame);
+                continue;
+            }
+            timers += " " + which + ":" + std::to_string(m->timer.getPeriod());
+            if ((!m->timer.isRunning() || m->timer.getPeriod() <= 0) && scene.managerFault.empty())
+                scene.managerFault = "computer player " + std::to_string(n) + "'s " + m->getName() +
+                                     " had no running timer at frame " + std::to_string(frame);
+        }
+        if (summary)
+            sceneKit::note("summary player " + std::to_string(n) + ": territories " +
+                           std::to_string(p->getTerritoryCount()) + " defend " +
+                           std::to_string(defend) + " guns " + std::to_string(guns) + " raids " +
+                           std::to_string(scene.raids[n]) + " timers" + timers);
+    }
+}
+
+// What the long game lacked; empty when it showed everything.
+std::string longGameFault() {
+    if (!scene.managerFault.empty())
+        return scene.managerFault;
+    return scene.handovers == 0     ? "no territory passed from one player to an enemy"
+           : scene.firstDefence < 0 ? "no computer player formed a defence battalion"
+           : scene.firstGun < 0     ? "no computer player stood a gun beyond the level's"
+           : scene.firstRaid < 0    ? "no raid manager asked for a capture"
+                                    : "";
+}
+
 } // namespace
 
 namespace skirmishScene {
@@ -260,13 +465,12 @@ void requestDisturbance() {
     scene.disturbed = true;
 }
 
+void requestAllManagers() {
+    scene.allManagers = true;
+}
+
 bool chooseComputers(const char* text) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < 2 || n > kLevelPlayers)
-        return false;
-    scene.computers = int32_t(n);
-    return true;
+    return sceneKit::readNumber(text, 2, kLevelPlayers, scene.computers);
 }
 
 void slotKinds(int32_t (&kinds)[kSkirmishSlots]) {
@@ -279,12 +483,7 @@ void slotKinds(int32_t (&kinds)[kSkirmishSlots]) {
 }
 
 bool chooseFrames(const char* text) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < 1 || n > 1000000)
-        return false;
-    scene.frames = int32_t(n);
-    return true;
+    return sceneKit::readNumber(text, 1, 1000000, scene.frames);
 }
 
 int32_t frames() {
@@ -292,7 +491,7 @@ int32_t frames() {
 }
 
 bool byHand() {
-    return !scene.longGame && scene.frames != kFrames;
+    return (!scene.longGame && scene.frames != kFrames) || scene.allManagers;
 }
 
 void chooseLongGame() {
@@ -327,6 +526,8 @@ void play() {
             if (const player* p = cJxGamePlayers::getPlayer(i);
                 p && p->getPlayerNumber() > kLevelPlayers)
                 scene.beyondStarts = p->getPlayerNumber();
+        if (scene.allManagers)
+            startManagers(sceneKit::computerPlayers());
     }
     for (player* p : sceneKit::computerPlayers()) {
         Seen& seen = scene.players[p->getPlayerNumber()];
@@ -336,6 +537,8 @@ void play() {
             seen.lastLine = std::move(line);
         }
     }
+    if (scene.allManagers)
+        watchLongGame(frame, sceneKit::computerPlayers());
     recordFrame(frame);
 }
 
@@ -389,6 +592,17 @@ void end() {
     if (scene.longGame && scene.computers == 2 && scene.attacker == 0)
         scene.fault = "no computer player held the attack's territory share facing one enemy "
                       "command centre";
+    if (scene.allManagers) {
+        std::string raids;
+        for (const auto& [number, count] : scene.raids)
+            raids += " " + std::to_string(number) + ":" + std::to_string(count);
+        sceneKit::note(
+            "long game: " + std::to_string(scene.handovers) + " territories passed to an enemy, " +
+            std::to_string(scene.allyHandovers) + " to an ally; first defence battalion " +
+            std::to_string(scene.firstDefence) + ", gun " + std::to_string(scene.firstGun) +
+            ", raid " + std::to_string(scene.firstRaid) + "; raids by player" + raids);
+        scene.fault = longGameFault();
+    }
 }
 
 std::string fault(const char*) {

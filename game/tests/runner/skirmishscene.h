@@ -16,7 +16,14 @@
 // regression golden/skirmish_ai.txt (JX_UPDATE_CHECKSUMS=1 writes it anew; the runner compares the
 // world checksums with golden/skirmish_checksums.txt); games of two and of four computer players
 // have their own, skirmish2_... and skirmish4_.... A long game by hand (--frames N) is compared
-// with neither, nor writes them.
+// with neither, nor writes them. With --all-managers every computer player also starts a building
+// manager and an object-type attack manager through the level script's own actions; every frame
+// notes the territories whose owner changed, and every 300th a summary line per player
+// (territories, defence battalions, guns, raids, each manager's period or its suspension); the
+// run fails unless a territory passed from one player to an enemy, a defence battalion formed, a
+// gun stood beyond the level's and a raid manager asked for a capture, or when a manager ever had
+// no running timer without being suspended as its kind suspends itself. Its record is compared
+// with no recorded regression either.
 #pragma once
 
 #include "gui/lobbysettings.h"
@@ -45,6 +52,8 @@ constexpr int32_t kTechLevel = 3;
 // Its start: asked for through the runner's table of scenes.
 extern sceneKit::Start start;
 void requestDisturbance();
+// --all-managers: the building and object-type attack managers started, the long game watched.
+void requestAllManagers();
 
 // The computer players of --computers N: false unless N is 2, 3 or 4.
 bool chooseComputers(const char* text);
@@ -58,7 +67,8 @@ const char* recordName();
 bool chooseFrames(const char* text);
 // The running frames the scene plays: kFrames unless --frames chose others.
 int32_t frames();
-// A run of other frames than kFrames, played by hand: its records are compared with nothing.
+// A run of other frames than kFrames or with every manager, played by hand: its records are
+// compared with nothing.
 bool byHand();
 // --long: kLongFrames, with records of their own ("skirmish2_long", "skirmish_long",
 // "skirmish4_long"), made by the optimised build's runner, whose floating point gives other
