@@ -27,6 +27,7 @@
 #include "shell/startup.h"
 #include "shell/syncwait.h"
 #include "winevent.h"
+#include "world/apath.h"
 #include "world/objindex.h"
 #include "world/sob.h"
 #include "world/waysmith.h"
@@ -49,9 +50,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: jx [launch] [log] [--headless] [--level FILE [--humans N]] [--fixed-step]\n"
-    "          [--frames N] [--checksums] [--sync-waits] [--mission-state] [--managers]\n"
-    "          [--save-at N NAME [--reload]] [--load NAME] [--input FILE] [--record FILE]\n"
-    "          [--replay FILE] [--desync-at N] [--draw-every N]\n"
+    "          [--frames N] [--checksums] [--sync-waits] [--routes] [--mission-state]\n"
+    "          [--managers] [--save-at N NAME [--reload]] [--load NAME] [--input FILE]\n"
+    "          [--record FILE] [--replay FILE] [--desync-at N] [--draw-every N]\n"
     "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
     "  launch        a lobby program started the game: it joins the lobby's network game\n"
     "  log           writes the network log\n"
@@ -76,6 +77,12 @@ constexpr const char* kUsage =
     "  --sync-waits  prints \"frame N sync wait U us\" for every running frame: how long, in\n"
     "                microseconds, this machine waited at the lock-step barrier for the\n"
     "                other machines to end the frame (0 in a game of one machine)\n"
+    "  --routes      prints the life of each unit's route: in a network game \"frame N route R\n"
+    "                report from P done D\" when player P's report that it found route R in\n"
+    "                its frame D arrives and \"frame N route R agreed\" when the game, asking\n"
+    "                for the route, finds every human's report in and 8 frames passed since\n"
+    "                the latest was found; \"frame N route R followed\" when a unit sets off\n"
+    "                on it\n"
     "  --mission-state  prints \"frame N mission ...\" for every running frame of a mission:\n"
     "                its flags, counters, countdowns and the clocks shown, where each event's\n"
     "                actions stand (and the blocks they wait on), the scripts' battalions\n"
@@ -148,6 +155,7 @@ struct Options {
     bool fixedStep = false;
     bool checksums = false;
     bool syncWaits = false;
+    bool routes = false;
     bool missionState = false;
     bool managers = false;
     bool reload = false;
@@ -651,6 +659,8 @@ int parse(int argc, char** argv, Options& o) {
             o.checksums = true;
         } else if (a == "--sync-waits") {
             o.syncWaits = true;
+        } else if (a == "--routes") {
+            o.routes = true;
         } else if (a == "--humans" && hasValue) {
             if (!parseCount(argv[++i], o.humans) || o.humans > kDirectSkirmishPlayers) {
                 std::fprintf(stderr, "jx: --humans needs a number from 1 to %d, not %s\n",
@@ -773,6 +783,7 @@ int main(int argc, char** argv) {
         waysmith::setSearchInFrame(true);
     }
     theGateway.sceneDrawInterval = int32_t(o.drawEvery);
+    apath::printsRoutes = o.routes;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     winSetPumpHook(drive, nullptr);

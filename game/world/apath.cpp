@@ -23,6 +23,7 @@
 #include "world/waysmith.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "oxlockstep.h"
 
 apath* shownPath = nullptr;
+bool apath::printsRoutes = false;
 const rfCVehicle* routeCostVehicle = nullptr;
 
 namespace {
@@ -371,6 +373,7 @@ bool apath::checkAgreement() {
         if (uint32_t(gameClock.getFrameCount()) < highestReportFrame + kAgreementFrames)
             return false;
         agreement = 2;
+        printRoute("agreed");
     }
     return true;
 }
@@ -391,6 +394,19 @@ void apath::setReport(int32_t sender, int32_t doneFrame, uint8_t stateBits, uint
     if (sender < 1 || sender > kReports)
         return;
     reports[sender - 1] = {doneFrame, stateBits, routeCrc};
+    printRoute("report", sender, doneFrame);
+}
+
+void apath::printRoute(const char* what, int32_t sender, int32_t doneFrame) const {
+    if (!printsRoutes)
+        return;
+    const int frame = int(gameClock.getFrameCount());
+    if (sender)
+        std::printf("frame %d route %d %s from %d done %d\n", frame, int(requestNumber), what,
+                    int(sender), int(doneFrame));
+    else
+        std::printf("frame %d route %d %s\n", frame, int(requestNumber), what);
+    std::fflush(stdout);
 }
 
 pathFoundReport apath::makeReport() const {

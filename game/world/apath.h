@@ -88,6 +88,10 @@ class apath : public poCPersistence {
     static apath* findRequest(const pathFoundReport& report);
     // Parked requests (tests and diagnostics).
     static int parkedCount();
+    // Test output (jx --routes): when set, each report's arrival, each agreement and each unit's
+    // start on its route print a line "frame N route R ..." on the standard output.
+    static bool printsRoutes;
+    void printRoute(const char* what, int32_t sender = 0, int32_t doneFrame = 0) const;
 
     // ---- Fields ---------------------------------------------------------------------------
     int32_t unusedWord = 0;

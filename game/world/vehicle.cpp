@@ -312,6 +312,7 @@ int vehicle::vehWaitForPath() {
         }
         return 0;
     }
+    path->printRoute("followed");
     announceAttacked();
     setState(GS_TURN, __FILE__, __LINE__);
     return 0;
