@@ -937,6 +937,9 @@ void player::serialize(poCArchive& archive, bool loading) {
     archive.serialize(score, loading);
     archive.serialize(resigned, loading);
     archive.serialize(trailingValue, loading);
+    // The skirmish preference a mission's "SKPR" set: after the record's own fields, so that a
+    // loaded computer player goes on taking territories or raiding as before the save.
+    archive.serialize(skirmishPreference, loading);
     if (loading && !archive.isFailed()) {
         delete messageLog;
         messageLog = new dummyPanel();

@@ -565,6 +565,7 @@ TEST_F(playerArchive, APlayerComesBackWithItsTextureAndMaterial) {
     p->setResultState(player::kWon);
     p->setLevelFlag2(false);
     p->setCommandCentreHandle(4321);
+    p->skirmishPreference = 1;
     const std::vector<unsigned char> bytes = write(p.get());
 
     player::teamTextures[4] = nullptr;
@@ -590,6 +591,7 @@ TEST_F(playerArchive, APlayerComesBackWithItsTextureAndMaterial) {
     EXPECT_FALSE(back->getLevelFlag2());
     EXPECT_TRUE(back->getLevelFlag3());
     EXPECT_EQ(back->getCommandCentreHandle(), 4321);
+    EXPECT_EQ(back->skirmishPreference, 1);
     EXPECT_EQ(back->getMaxAvailable(36), p->getMaxAvailable(36));
     EXPECT_EQ(back->getMaximaTotal(), p->getMaximaTotal());
     EXPECT_EQ(back->getOwnBit(), p->getOwnBit());
