@@ -51,7 +51,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: jx [launch] [log] [--headless] [--level FILE [--humans N]] [--fixed-step]\n"
     "          [--frames N] [--checksums] [--sync-waits] [--routes] [--mission-state]\n"
-    "          [--managers] [--save-at N NAME [--reload]] [--load NAME] [--input FILE]\n"
+    "          [--managers] [--save-at N NAME [--reload]] [--load NAME] [--resave NAME]\n"
+    "          [--input FILE]\n"
     "          [--record FILE] [--replay FILE] [--desync-at N] [--draw-every N]\n"
     "Starts the game on the data beside its folder: the splash screens, then the main menu.\n"
     "  launch        a lobby program started the game: it joins the lobby's network game\n"
@@ -99,6 +100,9 @@ constexpr const char* kUsage =
     "                After a load (--reload's or --load's) the program prints \"frame N loaded\n"
     "                world checksum XXXXXXXX\" for the saved frame N (and \"frame N loaded\n"
     "                mission ...\" with --mission-state)\n"
+    "  --resave NAME saves the game as NAME right after a load (--reload's or --load's),\n"
+    "                before its next frame runs, and prints \"frame N saved again as NAME\"\n"
+    "                (a sound load writes again the very bytes it read)\n"
     "  --input FILE  plays the player's steps of FILE, one a line: \"<frame> move <x> <y>\"\n"
     "                (the pointer on the 640 x 480 screen), \"<frame> down <b>\" and\n"
     "                \"<frame> up <b>\" (button 0 left, 1 right, 2 middle), \"<frame> key\n"
@@ -167,6 +171,7 @@ struct Options {
     std::string level;
     std::string saveName;
     std::string loadName;
+    std::string resaveName;
     std::string input;
     std::string record;
     std::string replay;
@@ -452,13 +457,23 @@ void printManagers(int32_t frame) {
 
 // The loaded game's frame and world checksum before it runs a frame; the frame is not printed
 // again as a running one.
-void printLoaded() {
+// After a load: the loaded frame's checksum, and --resave's save of the game as it was read.
+// False when that save failed.
+bool afterLoad() {
     const int32_t frame = gameClock.getFrameCount();
     run.lastFrame = frame;
     std::printf("frame %d loaded world checksum %08x\n", int(frame), unsigned(computeWorldCrc()));
     if (run.options.missionState && eventHost)
         std::printf("frame %d loaded mission %s\n", int(frame), describeMissionState().c_str());
     std::fflush(stdout);
+    const std::string& name = run.options.resaveName;
+    if (name.empty())
+        return true;
+    if (!saveGame(name.c_str(), nullptr))
+        return false;
+    std::printf("frame %d saved again as %s\n", int(frame), name.c_str());
+    std::fflush(stdout);
+    return true;
 }
 
 // --desync-at: moves this machine's player's first unit (in the handles' order) by 8 along x and
@@ -524,7 +539,10 @@ void drive(void*) {
                 return closeWindow();
             }
             recordedGame::afterLoad(o.loadName.c_str());
-            printLoaded();
+            if (!afterLoad()) {
+                run.result = 1;
+                return leaveThenClose();
+            }
             return;
         }
         if (!o.level.empty()) {
@@ -597,7 +615,10 @@ void drive(void*) {
                 run.result = 1;
                 return closeWindow();
             }
-            printLoaded();
+            if (!afterLoad()) {
+                run.result = 1;
+                return leaveThenClose();
+            }
         }
     }
     if (o.desyncAt > 0 && frame == o.desyncAt && !run.desynced) {
@@ -686,6 +707,8 @@ int parse(int argc, char** argv, Options& o) {
             o.reload = true;
         } else if (a == "--load" && hasValue) {
             o.loadName = argv[++i];
+        } else if (a == "--resave" && hasValue) {
+            o.resaveName = argv[++i];
         } else if (a == "--save-at" && i + 2 < argc) {
             if (!parseCount(argv[++i], o.saveAt)) {
                 std::fprintf(stderr, "jx: --save-at needs a frame above 0, not %s\n", argv[i]);
@@ -709,6 +732,10 @@ int parse(int argc, char** argv, Options& o) {
             std::fprintf(stderr, "jx: unknown option %s\n\n%s", argv[i], kUsage);
             return 2;
         }
+    }
+    if (!o.resaveName.empty() && !o.reload && o.loadName.empty()) {
+        std::fprintf(stderr, "jx: --resave saves a loaded game: it needs --load or --reload\n");
+        return 2;
     }
     if (o.reload && o.saveAt == 0) {
         std::fprintf(stderr, "jx: --reload loads the save of --save-at, which is missing\n");

@@ -134,13 +134,16 @@ void tiCGameTime::serialize(poCArchive& archive, bool loading) {
     archive.serialize(frameCount, loading);
     archive.serialize(frameTime, loading);
     archive.serialize(clockTime, loading);
-    // The stopwatch's 26 bytes (frequency, start, last sample, counter flag, running flag) as
-    // the machine that saved had them; a loaded clock re-bases its stopwatch on its time instead.
+    // The stopwatch's 26 bytes (frequency, start, last sample, counter flag, running flag). A
+    // loaded clock re-bases its stopwatch on its time and reads none of them: the start and the
+    // sample go as the clock's own (start 0, sampled at its time), not as the machine's counter
+    // read, so that a game saves the same bytes however long its frames took and whether it
+    // was loaded just before.
     unsigned char raw[26] = {};
     if (!loading) {
         const int64_t frequency = stopwatch.getFrequency();
-        const int64_t start = stopwatch.getStartCount();
-        const int64_t sampled = stopwatch.sampledMs();
+        const int64_t start = 0;
+        const int64_t sampled = clockTime;
         std::memcpy(raw, &frequency, 8);
         std::memcpy(raw + 8, &start, 8);
         std::memcpy(raw + 16, &sampled, 8);

@@ -401,7 +401,12 @@ void game_object::serialize(poCArchive& archive, bool loading) {
     player* loadedOwner = owner;
     owner = nullptr;
     game_object::setOwner(loadedOwner);
+    // The object map reads the place from the model as it files the object; the place kept
+    // stays as saved (the game never loaded last read it when it filed or moved the object,
+    // and a model the ground seated later is not read into it until the object moves again).
+    const objpos kept = position;
     fileInGrid();
+    position = kept;
     if (node)
         setOpacity(type == kBridgeType ? 1.0f : alpha);
 }

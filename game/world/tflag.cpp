@@ -474,13 +474,24 @@ void terrFlag::serialize(poCArchive& archive, bool loading) {
         return;
     }
     // The model for the share count is made anew on the ground's level 0; it stands where the
-    // saved one stood (the engine seated that one on the ground, and seats no flag again).
+    // saved one stood (the engine seated that one on the ground, and seats no flag again),
+    // hidden and as opaque as that one was. A refresh the save found pending stays pending:
+    // the game never loaded makes its model anew in its next frame too.
     oxCNode* read = node;
     const oxCVector3d at = read ? read->getTranslation() : oxCVector3d();
     const oxCVector3d turn = read ? read->getRotation() : oxCVector3d();
+    const bool hidden = read && read->getOption(OX_NODE_HIDDEN);
+    const float alpha = nodeAlpha();
+    const uint8_t refreshRead = refreshModel;
     updateModel();
+    refreshModel = refreshRead;
     if (node && node != read) {
         node->setTranslation(at, OX_TRANSFORM_SET);
         node->setRotation(turn, OX_TRANSFORM_SET);
+        if (hidden)
+            node->setOption(OX_NODE_HIDDEN);
+        else
+            node->clearOption(OX_NODE_HIDDEN);
+        setOpacity(alpha);
     }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -388,6 +389,30 @@ TEST(gameClock, ALoadedClockIsReBasedOnItsOwnTime) {
     EXPECT_GE(loaded->getTime(), 660);
     EXPECT_LT(loaded->getTime(), 660 + 500);
     EXPECT_EQ(loaded->getFrameCount(), 11);
+}
+
+// A clock written, read back, re-based as a load does and written again some real time later
+// gives the same bytes: nothing of the machine's counter goes into them.
+TEST(gameClock, ALoadedClockWritesTheBytesItWasReadFrom) {
+    GAME_STATE = GAME_RUNNING;
+    netCError::setNetERRORS_BEFORE_FLUSH(1);
+    const auto bytesOf = [](tiCGameTime& clock) {
+        poCArchive a;
+        a.openMemory();
+        a.serialize(clock, false);
+        EXPECT_TRUE(a.close()) << a.getError();
+        return a.getBytes();
+    };
+    tiCGameTime saved;
+    saved.init();
+    for (int i = 0; i < 10; ++i)
+        saved.update(false);
+    const std::vector<unsigned char> first = bytesOf(saved);
+    auto loaded = roundTrip(saved);
+    sys::sleep(20);
+    loaded->rebase();
+    EXPECT_EQ(bytesOf(*loaded), first);
+    EXPECT_EQ(bytesOf(saved), first);
 }
 
 TEST_F(gameClockTest, CountdownsReadZeroWhileTheClockWaitsForItsRebase) {

@@ -581,6 +581,30 @@ bool reloadFlags(const std::vector<unsigned char>& bytes, std::string& error) {
     return jxtest::reloadWorld(bytes, &error);
 }
 
+// Flags whose models the ground seated after their places were read, one with a model refresh
+// pending, one hidden and one see-through: read back, they write the very bytes they were read
+// from.
+TEST_F(territoryFlags, ReadBackFlagsWriteTheBytesTheyWereReadFrom) {
+    delete humanTeam;
+    delete computerTeam;
+    humanTeam = computerTeam = nullptr;
+    grid(3, 1);
+    terrFlag::buildFlagList();
+    for (int i = 0; i < 3; ++i) {
+        terrFlag* flag = territories[i]->currentFlag;
+        flag->updateModel();
+        ASSERT_NE(flag->getNode(), nullptr);
+        flag->getNode()->setTranslation(OX_AXIS_Y, 9.78f, OX_TRANSFORM_SET);
+    }
+    territories[0]->currentFlag->refreshModel = 1;
+    territories[1]->currentFlag->getNode()->setOption(OX_NODE_HIDDEN);
+    territories[2]->currentFlag->setOpacity(0.3f);
+    const std::vector<unsigned char> bytes = jxtest::saveWorld();
+    std::string error;
+    ASSERT_TRUE(reloadFlags(bytes, error)) << error;
+    EXPECT_TRUE(jxtest::saveWorld() == bytes) << "the read flags write other bytes";
+}
+
 TEST_F(territoryFlags, AnArchiveRoundTripRemakesTheModelAndABadValueFailsTheRead) {
     // The players are read anew: no team may point at the old ones.
     delete humanTeam;
