@@ -1408,13 +1408,24 @@ void flagResourceTable::serialize(poCArchive& archive, bool loading) {
         return;
     captureQueue.clear();
     for (int32_t number : numbers) {
-        if (number < 0 || number >= count || !records[size_t(number)].flag) {
+        if (number < 0 || number >= count) {
             archive.fail("flagResourceTable: territory %d in the capture queue", int(number));
-            captureQueue.clear();
             return;
         }
-        captureQueue.push_back(records[size_t(number)].flag);
     }
+    // The queued flags are the records' own, which a saved game's read gives them only once the
+    // territory table is read (after their own step).
+    territory::whenTableRead([this, &archive, numbers] {
+        for (int32_t number : numbers) {
+            terrFlag* flag = records[size_t(number)].flag;
+            if (!flag) {
+                archive.fail("flagResourceTable: territory %d in the capture queue", int(number));
+                captureQueue.clear();
+                return;
+            }
+            captureQueue.push_back(flag);
+        }
+    });
 }
 
 // ---- mainResourceTable ------------------------------------------------------------------------

@@ -766,6 +766,9 @@ void territory::showAllOnMinimap() {
 // Saved form
 
 void territory::serialize(poCArchive& archive, bool loading) {
+    // The table is read through the first entry written, whose own fields (its flags among them)
+    // come after the table: what waits for the table's entries runs once they are read too.
+    std::optional<tableRead> reading;
     if (archive._isFirstSerialize("territory")) {
         archive.serialize(layoutColumns, loading);
         archive.serialize(layoutRows, loading);
@@ -787,7 +790,6 @@ void territory::serialize(poCArchive& archive, bool loading) {
             numTerritories = own;
             numJoinedTerritories = joined;
         }
-        std::optional<tableRead> reading;
         if (loading)
             reading.emplace();
         // Read into a table of its own: entries are claimed only when they fit the counts.
@@ -821,9 +823,6 @@ void territory::serialize(poCArchive& archive, bool loading) {
             std::copy(read, read + MAX_TERRITORIES, territories);
             numTerritories = own;
             numJoinedTerritories = joined;
-            for (const auto& step : waiting)
-                step();
-            restartTerritoryScan();
         } else {
             territoryScanIndex = 0;
         }
@@ -862,4 +861,9 @@ void territory::serialize(poCArchive& archive, bool loading) {
     for (int32_t i = 0; i < groups && !archive.isFailed(); ++i)
         archive.serialize(adjacentGroups[size_t(i)], loading);
     archive.serialize(name, loading);
+    if (reading && !archive.isFailed()) {
+        for (const auto& step : waiting)
+            step();
+        restartTerritoryScan();
+    }
 }

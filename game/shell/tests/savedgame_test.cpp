@@ -137,8 +137,9 @@ TEST_F(savedGame, WhatIsReadIsTheGameThatWasWrittenAndWritesTheSameBytes) {
 
 // A territory's flag names its owner, so a computer player and its managers are read inside the
 // saved territory table, before its entries are filed: the managers still take the territories
-// they name, whichever side of the flag's entry, and its flag and upgrade tables the territories'
-// flags.
+// they name, whichever side of the flag's entry, its flag and upgrade tables the territories'
+// flags (the first entry's too, whose own fields the table comes before), and its queue of
+// captures the flags it held.
 TEST_F(savedGame, ComputerPlayersManagersReadInsideTheTerritoryTableKeepTheirTerritories) {
     new territory(objpos(0, 0, 64), objpos(64, 0, 128), 2, objpos(32, 0, 96));
     ASSERT_EQ(numTerritories, 3);
@@ -165,6 +166,12 @@ TEST_F(savedGame, ComputerPlayersManagersReadInsideTheTerritoryTableKeepTheirTer
         else
             added->setTerritory(territories[m.entry]);
     }
+    auto* queued =
+        dynamic_cast<flagResourceTable*>(cpu->getResourceManager()->table(resourceTable::kFlags));
+    ASSERT_NE(queued, nullptr);
+    for (int entry : {2, 0})
+        queued->addObject(territories[entry]->homeFlag, 1 + entry);
+    ASSERT_EQ(queued->getCaptureQueue().size(), 2u);
     const std::vector<unsigned char> bytes = write();
     ASSERT_TRUE(read(bytes));
     ASSERT_EQ(numTerritories, 3);
@@ -192,8 +199,13 @@ TEST_F(savedGame, ComputerPlayersManagersReadInsideTheTerritoryTableKeepTheirTer
     ASSERT_NE(upgrades, nullptr);
     ASSERT_EQ(flags->getRecords().size(), 3u);
     ASSERT_EQ(upgrades->getTerritories().size(), 3u);
-    EXPECT_EQ(flags->getRecords()[2].flag, territories[2]->homeFlag);
-    EXPECT_EQ(upgrades->getTerritories()[2].flag, territories[2]->homeFlag);
+    for (size_t entry = 0; entry < 3; ++entry) {
+        ASSERT_NE(territories[entry]->homeFlag, nullptr) << entry;
+        EXPECT_EQ(flags->getRecords()[entry].flag, territories[entry]->homeFlag) << entry;
+        EXPECT_EQ(upgrades->getTerritories()[entry].flag, territories[entry]->homeFlag) << entry;
+    }
+    EXPECT_EQ(flags->getCaptureQueue(),
+              (std::vector<terrFlag*>{territories[2]->homeFlag, territories[0]->homeFlag}));
     EXPECT_EQ(write(), bytes);
 }
 
