@@ -16,6 +16,7 @@
 #include "ai/actionengine.h"
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
+#include "ai/bench/eightslotai.h"
 #include "ai/defencemanager.h"
 #include "ai/effectiveness.h"
 #include "ai/recon.h"
@@ -68,94 +69,12 @@
 
 namespace {
 
+using aibench::aiPlayers;
+using aibench::kMembers;
+
 constexpr int kPlayers = 7;
-constexpr int kManagers = 10;
 constexpr int kBattalions = 76;
-constexpr int kMembers = 12;
-constexpr int kEventsPerPlayer = 4;
 constexpr int kCommandCentre = 36;
-
-// The computer players' AI and the seeded stream that feeds it: each player gets 10 bolt-on
-// managers (upgrade and upgrade-to-level managers), a pool and its resource manager (with its
-// request queue and action engine). A frame's AI pass is, for every player, the frame's events
-// and then the AI's work as the game's update runs it.
-class aiPlayers {
-  public:
-    explicit aiPlayers(uint32_t seed) { stream.setSeed(seed); }
-
-    void equip(player* p) {
-        p->setNullBattalion(new nullBattalion(p));
-        p->setResourceManager(new aiResourceManager(p));
-        auto* managers = new aiBoltOnManagerManager();
-        p->setBoltOns(managers);
-        for (int m = 0; m < kManagers; ++m)
-            managers->addBoltOn(m % 2 ? 19 : 18, 1 + m % 3, m)->setParameter(1, 2 + m % 4);
-        players.push_back(p);
-    }
-    int pick(int n) { return int(stream.get(0.0f, float(n) - 0.01f)); }
-    float upTo(float limit) { return stream.get(limit); }
-
-    // One seeded event for a player: a member dies (and a new unit joins the pool), a member
-    // goes to the pool, or a battalion takes a unit of a type it misses from the pool.
-    void event(size_t at) {
-        player* p = players[at];
-        nullBattalion* pool = p->getNullBattalion();
-        // The player's list as it now is: a battalion that lost its last member is gone.
-        int count = 0;
-        for (battalion* b = p->getFirstBattalion(); b; b = b->next)
-            ++count;
-        battalion* group = p->getFirstBattalion();
-        for (int skip = pick(count > 0 ? count : 1); group && skip > 0; --skip)
-            group = group->next;
-        if (!group)
-            return;
-        battalionObject* member = group->firstMember;
-        for (int skip = pick(kMembers); member && skip > 0; --skip)
-            member = member->next;
-        commandObj* u = member ? member->unit() : nullptr;
-        switch (pick(3)) {
-        case 0:
-            if (u) {
-                group->memberChanged(u, false);
-                pool->addUnit(u);
-            }
-            break;
-        case 1:
-            if (u)
-                group->removeUnit(u, pool, false);
-            break;
-        default:
-            for (int type = 1; type <= 12; ++type)
-                if (group->getHave(type) < group->getWanted(type))
-                    if (commandObj* free = pool->firstOfType(type)) {
-                        pool->removeUnit(free, group, false);
-                        break;
-                    }
-            break;
-        }
-        aiResourceManager* resources = p->getResourceManager();
-        resources->requestBuildUnit(1 + pick(12), 1);
-        if (pick(4) == 0)
-            resources->unitBuilt(1 + pick(12));
-    }
-    void pass() {
-        for (size_t at = 0; at < players.size(); ++at) {
-            for (int e = 0; e < kEventsPerPlayer; ++e)
-                event(at);
-            player* p = players[at];
-            p->getBoltOns()->process(p);
-            p->processBattalions();
-            p->getResourceManager()->process();
-            p->getRequestManager()->process();
-            p->getActionEngine()->process();
-        }
-    }
-
-    std::vector<player*> players;
-
-  private:
-    oxCRandom stream;
-};
 
 // 7 computer players, 76 battalions of 12 scouts and their pools on a bare 256 x 256 grid of
 // 4 x 4 territories: the AI alone.
@@ -305,65 +224,15 @@ void aiBesideWorld(benchmark::State& state) {
         return;
     }
     constexpr int kTanks = 1000;
-    constexpr int32_t kAttackedType = 12;
     battleWorld::battle level(*stage, kTanks);
     if (!level.ok) {
         state.SkipWithError("the level or its units could not be made");
         return;
     }
-    // With the territory managers: 4 x 4 territories over the level (before the resource
-    // managers, which size their flag tables to them), each computer player owning one, and every
-    // territory manager on top of the upgrade managers.
     const bool territoryManagers = state.range(0) != 0;
-    if (territoryManagers) {
-        const auto side = float(battleWorld::levelSide(kTanks));
-        territory::layoutGrid(oxCBox2d(0, 0, side, side), 4, 4);
-        terrIterator::createAll();
-        territory::buildJoinedLists();
-        territory::linkNeighbours();
-        territory::linkAdjacentGroups();
-    }
     aiPlayers ai(12345);
-    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
-        if (player* p = cJxGamePlayers::getPlayer(i); p && p->isComputer()) {
-            ai.equip(p);
-            if (!territoryManagers)
-                continue;
-            territories[(int(ai.players.size()) * 5) % numTerritories]->setOwner(p, false);
-            aiBoltOnManagerManager* managers = p->getBoltOns();
-            managers->addBoltOn(aiBoltOnManager::kRecon, 0, 0);
-            for (int32_t type :
-                 {aiBoltOnManager::kTerritoryDefenceSpawner, aiBoltOnManager::kTerritoryAttack,
-                  aiBoltOnManager::kTerritoryStartup, aiBoltOnManager::kTerritoryRaid,
-                  aiBoltOnManager::kTransport, aiBoltOnManager::kSkirmish})
-                managers->addBoltOn(type, 0, 0);
-            // Attacks on the tanks of the player in the next slot.
-            aiBoltOnManager* attacks = managers->addBoltOn(aiBoltOnManager::kObjTypeAttack, 0, 0);
-            attacks->setParameter(1, kAttackedType);
-            attacks->setParameter(2, 1 + p->getPlayerNumber() % 8);
-        }
-    if (territoryManagers)
-        aiReconManager::evaluateMap();
-    // Each player's tanks by twelves into battalions, the rest to its pool.
-    std::map<player*, std::vector<battleWorld::battleTank*>> byOwner;
-    for (battleWorld::battleTank* t : level.tanks)
-        byOwner[t->owner].push_back(t);
-    int battalions = 0;
-    for (player* p : ai.players) {
-        const std::vector<battleWorld::battleTank*>& own = byOwner[p];
-        size_t at = 0;
-        for (; at + kMembers <= own.size(); at += kMembers) {
-            battalion* group = p->createBattalionAtPosition(AP_ACTION_RECON, AP_CTYPE_POSITION,
-                                                            own[at]->position, 0, battalions % 5);
-            ++battalions;
-            for (size_t i = at; i < at + kMembers; ++i) {
-                group->addUnitCount(own[i]->objType, 1);
-                group->takeUnit(own[i]);
-            }
-        }
-        for (; at < own.size(); ++at)
-            p->getNullBattalion()->addUnit(own[at]);
-    }
+    const int battalions = aibench::equipEightSlotLevel(
+        ai, level.tanks, float(battleWorld::levelSide(kTanks)), territoryManagers);
     for (int i = 0; i < battleWorld::kSettlingFrames; ++i) {
         ai.pass();
         level.frame();

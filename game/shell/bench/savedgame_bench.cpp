@@ -1,15 +1,20 @@
-// The whole saved game of a skirmish at scale, on one core: the battle benchmark's generated level
-// (eight players at war, the first human, the seven others computer players) with 1,000 tanks of
-// the game's heavy tank class, all fighting. First the world's frame as the game runs it, as
-// frames a second beside the real-time rate of the 66 ms step (15.2 frames a second) and their
-// ratio; then the whole game written into an archive in memory (its size in bytes) and read back
-// into the emptied game, as a save and a load do (absolute), with the game's minimap, whose part
-// of the saved game holds the players' table and their object stores. The computer players'
-// managers are not equipped here: the AI benchmark's aiBesideWorld times them beside the same
-// world. The process is pinned to the core it starts on. Run by hand from build/.
+// The whole saved game of a skirmish at scale, on one core: the AI benchmarks' eight-slot level
+// (the battle benchmark's generated level, eight players at war, the first human, the seven others
+// computer players) with 1,000 tanks of the game's heavy tank class, all fighting, and the
+// computer players' AI as the AI benchmarks' aiBesideWorld equips it with the territory
+// managers: 4 x 4 territories, each computer player's upgrade and territory managers, transport
+// and skirmish managers, its tanks in battalions of 12 and its pool. First the simulation tick
+// (the AI pass, the world's frame, the order messages due carried out), as ticks a second beside
+// the real-time rate of the 66 ms step (15.2 ticks a second) and their ratio; then the whole game
+// written into an archive in memory (its size in bytes) and read back into the emptied game, as
+// a save and a load do (absolute), with the game's minimap, whose part of the saved game holds
+// the players' table and their object stores. The process is pinned to the core it starts on.
+// Run by hand from build/.
+#include "ai/bench/eightslotai.h"
 #include "ingame/minimap.h"
 #include "players/gameplayers.h"
 #include "players/player.h"
+#include "players/territory.h"
 #include "poArchive.h"
 #include "shell/jx.h"
 #include "shell/savegame.h"
@@ -42,9 +47,27 @@ bool pinToOneCore() {
     return pinned;
 }
 
-// The level with its units, settled; null (and why, as the benchmark's error) when it cannot be
-// made.
-std::unique_ptr<battleWorld::battle> makeSkirmish(benchmark::State& state) {
+// The skirmish: the level with its units and the computer players' AI. A tick runs as the game
+// runs one: the computer players, the world's frame, the order messages due.
+struct skirmish {
+    std::unique_ptr<battleWorld::battle> level;
+    aibench::aiPlayers ai{12345};
+    int battalions = 0;
+
+    ~skirmish() {
+        // The territories' flags first: the players' stores still list them.
+        resetTerritories();
+        level.reset();
+    }
+    void tick() {
+        ai.pass();
+        level->frame();
+        theJx.orders.processFrame();
+    }
+};
+
+// The skirmish, settled; null (and why, as the benchmark's error) when it cannot be made.
+std::unique_ptr<skirmish> makeSkirmish(benchmark::State& state) {
     if (!pinToOneCore()) {
         state.SkipWithError("the process could not be pinned to one core");
         return nullptr;
@@ -55,19 +78,22 @@ std::unique_ptr<battleWorld::battle> makeSkirmish(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return nullptr;
     }
-    auto level = std::make_unique<battleWorld::battle>(*stage, kUnits,
-                                                       battleWorld::fighters::heavyTankClass);
-    if (!level->ok) {
+    auto game = std::make_unique<skirmish>();
+    game->level = std::make_unique<battleWorld::battle>(*stage, kUnits,
+                                                        battleWorld::fighters::heavyTankClass);
+    if (!game->level->ok) {
         state.SkipWithError("the level or its units could not be made");
         return nullptr;
     }
+    game->battalions = aibench::equipEightSlotLevel(game->ai, game->level->classTanks,
+                                                    float(battleWorld::levelSide(kUnits)), true);
     for (int i = 0; i < battleWorld::kSettlingFrames; ++i)
-        level->frame();
+        game->tick();
     // The game's record names its level in the level list.
     if (theJx.levels.count == 0)
         jxtest::addLevel("battle.qlv");
     campaignLevelIndex = 0;
-    return level;
+    return game;
 }
 
 // The game's minimap while it lives, made as a game's start makes it after its players: without
@@ -97,6 +123,20 @@ int64_t storedObjects() {
     return n;
 }
 
+// The computer players' battalions and bolt-on managers, counted together.
+int64_t computerPlayersAi() {
+    int64_t n = 0;
+    for (int32_t i = 0; i < cJxGamePlayers::getNumPlayers(); ++i)
+        if (const player* p = cJxGamePlayers::getPlayer(i); p && p->isComputer()) {
+            for (battalion* b = p->getFirstBattalion(); b; b = b->next)
+                ++n;
+            if (aiBoltOnManagerManager* managers = p->getBoltOns())
+                for (aiBoltOnManager* m = managers->first(); m; m = m->next)
+                    ++n;
+        }
+    return n;
+}
+
 std::vector<unsigned char> writeGame(bool& sound) {
     poCArchive out;
     out.openMemory();
@@ -105,31 +145,32 @@ std::vector<unsigned char> writeGame(bool& sound) {
     return out.getBytes();
 }
 
-// The frame's mean on the game thread's processor clock, as frames a second against the real-time
+// The tick's mean on the game thread's processor clock, as ticks a second against the real-time
 // rate.
-void skirmishFrames(benchmark::State& state) {
-    const std::unique_ptr<battleWorld::battle> level = makeSkirmish(state);
-    if (!level)
+void skirmishTicks(benchmark::State& state) {
+    const std::unique_ptr<skirmish> game = makeSkirmish(state);
+    if (!game)
         return;
     double total = 0;
-    int64_t frames = 0;
+    int64_t ticks = 0;
     for (auto _ : state) {
         const double start = battleWorld::cpuOf(CLOCK_THREAD_CPUTIME_ID);
-        level->frame();
+        game->tick();
         total += battleWorld::cpuOf(CLOCK_THREAD_CPUTIME_ID) - start;
-        ++frames;
+        ++ticks;
     }
-    const double perSecond = total > 0 ? double(frames) / total : 0.0;
+    const double perSecond = total > 0 ? double(ticks) / total : 0.0;
     state.counters["objects"] = double(obj_index_list::liveCount);
-    state.counters["frames/s"] = perSecond;
-    state.counters["real-time frames/s"] = battleWorld::kRealTimeRate;
+    state.counters["battalions"] = double(game->battalions);
+    state.counters["ticks/s"] = perSecond;
+    state.counters["real-time ticks/s"] = battleWorld::kRealTimeRate;
     state.counters["ratio"] = perSecond / battleWorld::kRealTimeRate;
 }
-BENCHMARK(skirmishFrames)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(skirmishTicks)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void saveSkirmish(benchmark::State& state) {
-    const std::unique_ptr<battleWorld::battle> level = makeSkirmish(state);
-    if (!level)
+    const std::unique_ptr<skirmish> game = makeSkirmish(state);
+    if (!game)
         return;
     const gameMinimap map;
     size_t bytes = 0;
@@ -148,8 +189,8 @@ BENCHMARK(saveSkirmish)->Unit(benchmark::kMillisecond);
 // Each load empties the game as loading a save does, then reads the save over it; the loaded game
 // is the next load's to empty.
 void loadSkirmish(benchmark::State& state) {
-    const std::unique_ptr<battleWorld::battle> level = makeSkirmish(state);
-    if (!level)
+    const std::unique_ptr<skirmish> game = makeSkirmish(state);
+    if (!game)
         return;
     const gameMinimap map;
     bool sound = false;
@@ -160,6 +201,7 @@ void loadSkirmish(benchmark::State& state) {
     }
     const auto objects = obj_index_list::liveCount;
     const int64_t stored = storedObjects();
+    const int64_t ai = computerPlayersAi();
     for (auto _ : state) {
         clearBeforeLoad();
         poCArchive in;
@@ -174,8 +216,11 @@ void loadSkirmish(benchmark::State& state) {
         state.SkipWithError("the loaded game has another number of objects");
     else if (storedObjects() != stored)
         state.SkipWithError("the loaded game's players store another number of objects");
+    else if (computerPlayersAi() != ai)
+        state.SkipWithError("the loaded computer players have other battalions or managers");
     state.counters["bytes"] = double(bytes.size());
     state.counters["objects"] = double(obj_index_list::liveCount);
+    state.counters["battalions and managers"] = double(ai);
 }
 BENCHMARK(loadSkirmish)->Unit(benchmark::kMillisecond);
 
