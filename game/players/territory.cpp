@@ -821,6 +821,13 @@ void territory::serialize(poCArchive& archive, bool loading) {
             std::copy(read, read + MAX_TERRITORIES, territories);
             numTerritories = own;
             numJoinedTerritories = joined;
+            // A joined territory's home flag stays hidden with the dead mark, which its own
+            // record does not bring back (a read object keeps only its kept flag): without it the
+            // computer players, the minimap and the object searches would take it for a live
+            // flag.
+            for (territory* entry : territories)
+                if (entry && entry->homeFlag && entry->currentFlag != entry->homeFlag)
+                    entry->homeFlag->flags |= kDeadMark;
             for (const auto& step : waiting)
                 step();
             restartTerritoryScan();
