@@ -105,7 +105,16 @@ void commTower::followModel() {
 }
 
 void commTower::serialize(poCArchive& archive, bool loading) {
-    buildingFrame::serializeBaseOnly<cargoBuilding>(*this, archive, loading);
+    if (archive.serializeBase(*this, loading))
+        cargoBuilding::serialize(archive, loading);
+    if (!loading || archive.isFailed())
+        return;
+    // Binding the tower updates the node, which seats it and moves its doors' leaves to the
+    // moment (the clock is not yet the game's while the archive is read): the loaded tower keeps
+    // the place and the leaves' poses it was saved with.
+    const nodePlace place = takeNodePlace();
+    restoreAfterLoad();
+    putNodeBack(place);
 }
 
 int commTower::update() {

@@ -341,6 +341,8 @@ void CTerrFeat::serialize(poCArchive& archive, bool loading) {
     archive.serialize(flammable, loading);
     if (!loading || archive.isFailed())
         return;
+    // The place read with the object, which setting the model up replaces with the placing one.
+    const objpos kept = position;
     if (setModel(placedAt, optionFlag != 0, modelName)) {
         node->setTranslation(translation, OX_TRANSFORM_SET);
         node->setAltitude(altitude);
@@ -350,6 +352,14 @@ void CTerrFeat::serialize(poCArchive& archive, bool loading) {
         node->setPaletteOverride(palette);
     }
     setFlammable(flammable != 0);
+    // The node updates of both steps seat the model on the ground as it is while the archive is
+    // read, not on the game's: the feature stays where it was saved, and the game plays on (and
+    // saves again) from there.
+    position = kept;
+    if (node) {
+        node->setTranslation(translation, OX_TRANSFORM_SET);
+        node->setRotation(rotation, OX_TRANSFORM_SET);
+    }
 }
 
 void resetTerrainFeatures() {}

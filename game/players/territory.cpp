@@ -862,6 +862,12 @@ void territory::serialize(poCArchive& archive, bool loading) {
         archive.serialize(adjacentGroups[size_t(i)], loading);
     archive.serialize(name, loading);
     if (reading && !archive.isFailed()) {
+        // A joined territory's home flag stays hidden with the dead mark, which its own record
+        // does not bring back (a read object keeps only its kept flag): without it the computer
+        // players, the minimap and the object searches would take it for a live flag.
+        for (territory* entry : territories)
+            if (entry && entry->homeFlag && entry->currentFlag != entry->homeFlag)
+                entry->homeFlag->flags |= kDeadMark;
         for (const auto& step : waiting)
             step();
         restartTerritoryScan();

@@ -78,9 +78,14 @@ void ship::enterStand(float baseSeconds) {
 void ship::reloadInPlace(bool loading) {
     if (!loading)
         return;
+    // The place and the fire node's centre as read: binding the model again and placing it
+    // measure the centre anew from the model as the read left it (a ship read hidden got another
+    // centre so), not where the game last measured it.
     const objpos kept = position;
+    const objpos keptCentre = centre;
     restoreAfterLoad();
     setPositionFrom(kept);
+    centre = keptCentre;
 }
 
 oxCNode* ship::findUnder(const char* pattern) const {

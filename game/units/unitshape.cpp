@@ -92,6 +92,18 @@ oxCNode* insertBobbingSlider(sob& unit, const oxCVector3d& minimum, const oxCVec
     nodeUtil::insertParent("bob_", slider, model);
     slider->setTranslation(model->getTranslation(), OX_TRANSFORM_SET);
     model->setTranslation(oxCVector3d(0.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    // The unit is hidden and faded through its node: the slider takes that over from the model
+    // it now carries (a model read from an archive comes hidden or faded as the unit was saved).
+    if (model->getOption(OX_NODE_HIDDEN)) {
+        slider->setOption(OX_NODE_HIDDEN);
+        model->clearOption(OX_NODE_HIDDEN);
+    }
+    if (model->getOption(OX_NODE_OPACITY_OVERRIDE)) {
+        slider->setOption(OX_NODE_OPACITY_OVERRIDE);
+        slider->setOpacityOverride(model->getOpacityOverride());
+        model->clearOption(OX_NODE_OPACITY_OVERRIDE);
+        model->setOpacityOverride(1.0f);
+    }
     slider->setData(reinterpret_cast<uintptr_t>(&unit.nodeLink), 0);
     unit.setNode(slider);
     return slider;

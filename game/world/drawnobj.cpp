@@ -40,6 +40,14 @@ constexpr uint32_t kSavedOptions[6] = {OX_NODE_HIDDEN,          OX_NODE_ON_GROUN
                                        OX_NODE_ALIGN_TO_GROUND, OX_NODE_HIGHLIGHT,
                                        OX_NODE_REFLECTED,       OX_NODE_OPACITY_OVERRIDE};
 
+// A node's turn as read, on every axis: a model handed out again may keep the axis locks of its
+// earlier object, which the vector form of the setter keeps.
+void turnWhole(oxCNode* node, const oxCVector3d& turn) {
+    node->setRotation(OX_AXIS_X, turn.x, OX_TRANSFORM_SET);
+    node->setRotation(OX_AXIS_Y, turn.y, OX_TRANSFORM_SET);
+    node->setRotation(OX_AXIS_Z, turn.z, OX_TRANSFORM_SET);
+}
+
 bool isFacilityPart(int t) {
     return t >= drawnObj::kFirstFacilityPart && t <= drawnObj::kLastFacilityPart;
 }
@@ -332,7 +340,7 @@ void drawnObj::serialize(poCArchive& archive, bool loading) {
                 slot = partType;
             if (oxCNode* made = makeModel(at.x, at.y, at.z, slot, oxCColour(0, 0, 0, 255))) {
                 adoptNode(made);
-                node->setRotation(turn, OX_TRANSFORM_SET);
+                turnWhole(node, turn);
             }
         }
     }
@@ -340,7 +348,7 @@ void drawnObj::serialize(poCArchive& archive, bool loading) {
     archive.serialize(turn, loading);
     if (loading && node && !archive.isFailed()) {
         node->setTranslation(at, OX_TRANSFORM_SET);
-        node->setRotation(turn, OX_TRANSFORM_SET);
+        turnWhole(node, turn);
         loadedNode = node;
         const float place[6] = {at.x, at.y, at.z, turn.x, turn.y, turn.z};
         std::copy(std::begin(place), std::end(place), loadedPlace);
@@ -382,7 +390,7 @@ void drawnObj::putBackLoadedPlace() {
     if (node && node == loadedNode) {
         const float* p = loadedPlace;
         node->setTranslation(oxCVector3d(p[0], p[1], p[2]), OX_TRANSFORM_SET);
-        node->setRotation(oxCVector3d(p[3], p[4], p[5]), OX_TRANSFORM_SET);
+        turnWhole(node, oxCVector3d(p[3], p[4], p[5]));
     }
     loadedNode = nullptr;
 }

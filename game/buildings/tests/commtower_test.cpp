@@ -2,8 +2,11 @@
 // model, given back when it goes, bound again (once) after a load.
 #include "buildings/commtower.h"
 #include "buildings/tests/classworld.h"
+#include "world/door.h"
 
+#include "oxanimator.h"
 #include "oxnode.h"
+#include "oxspinner.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +75,37 @@ TEST_F(commsTower, ALoadedTowerBindsItsPartAgain) {
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->getTowerNode(), nullptr);
     EXPECT_EQ(loaded->getTowerNode()->getParent(), loaded->getTowerParent());
+}
+
+// A tower saved while its door swings is read at another clock (a load reads the objects before
+// the game's clock), and binding its tower part updates its model: its leaf keeps the turn the
+// last update before the save gave it, so that a save right after the load writes the same bytes.
+TEST_F(commsTower, ATowerLoadedMidSwingKeepsItsLeafsTurn) {
+    writeModel(commTower::kType, "swingcomms.oxs", "swingcomms",
+               "group ( node ( name(\"tower01\") parent(\"swingcomms\") translation(0,2,0) ) )\n"
+               "spinner ( node ( name(\"s_door01\") parent(\"swingcomms\") ) axis(y) "
+               "startscale(0.0) maxposition(0.0) )\n"
+               "group ( node ( name(\"swingpanel\") parent(\"s_door01\") "
+               "translation(0,0,-3) ) )\n");
+    oxCAnimator::setTime(5.0f, true);
+    auto* c = build<commTower>(human, objpos(20.5f, 0, 20.5f));
+    ASSERT_NE(c->doors, nullptr);
+    ASSERT_EQ(c->doors->leaves.count, 1);
+    oxCNode* panel = c->doors->leaves[0]->getFirstChild();
+    ASSERT_NE(panel, nullptr);
+    oxCAnimator::setTime(5.2f, false);
+    c->node->update();
+    const oxCVector3d turned = panel->getRotation();
+    ASSERT_NEAR(turned.y, -48.0f, 1e-3f) << "the leaf is two fifths open";
+
+    oxCAnimator::setTime(0.0f, true);
+    commTower* loaded = reload<commTower>();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->getTowerNode(), nullptr);
+    ASSERT_NE(loaded->doors, nullptr);
+    ASSERT_EQ(loaded->doors->leaves.count, 1);
+    EXPECT_EQ(loaded->doors->leaves[0]->getFirstChild()->getRotation(), turned);
+    oxCAnimator::setTime(0.0f, true);
 }
 
 } // namespace

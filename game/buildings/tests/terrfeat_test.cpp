@@ -354,6 +354,11 @@ TEST_F(terrainFeatures, AFeatureReadBackFromAnArchiveIsPlacedAsItWas) {
     CTerrFeat* f = feature(10.5f, 20.5f, true, true);
     f->getNode()->setRotation(oxCVector3d(0.0f, 35.0f, 0.0f), OX_TRANSFORM_SET);
     f->getNode()->setAltitude(-0.5f);
+    // Standing as the game's ground seated it (reading has another ground, or none here).
+    f->getNode()->setTranslation(OX_AXIS_Y, 1.75f, OX_TRANSFORM_SET);
+    f->preUpdate();
+    const objpos place = f->position;
+    ASSERT_EQ(place.y, 1.75f);
     f->takeDamage(nullptr, 5.0f);
     const std::vector<unsigned char> bytes = jxtest::saveWorld();
     terrainFeatureList.clear();
@@ -366,6 +371,9 @@ TEST_F(terrainFeatures, AFeatureReadBackFromAnArchiveIsPlacedAsItWas) {
     EXPECT_STREQ(read->getModelName(), "tree.oxs");
     EXPECT_TRUE(read->isFlammable());
     EXPECT_EQ(read->getNode()->getTranslation().z, 20.5f);
+    EXPECT_EQ(read->getNode()->getTranslation().y, 1.75f);
+    EXPECT_EQ(read->position.y, place.y);
+    EXPECT_EQ(read->position.x, place.x);
     EXPECT_FLOAT_EQ(read->getNode()->getRotation().y, 35.0f);
     EXPECT_EQ(read->getNode()->getAltitude(), -0.5f);
     EXPECT_TRUE(read->getNode()->getOption(CTerrFeat::kOptionFlag));

@@ -135,6 +135,23 @@ TEST_F(savedGame, WhatIsReadIsTheGameThatWasWrittenAndWritesTheSameBytes) {
     EXPECT_EQ(write(), bytes);
 }
 
+// A joined territory's home flag is hidden with the dead mark, which the flag's own record does not
+// keep: the read table marks it again, and only it, so that the game plays on (and saves again)
+// as it was.
+TEST_F(savedGame, AJoinedTerritorysHomeFlagReadsBackWithTheDeadMark) {
+    terrFlag* main = territories[0]->homeFlag;
+    ASSERT_NE(main, nullptr);
+    territories[1]->attachToFlag(main);
+    ASSERT_NE(territories[1]->homeFlag->flags & game_object::kKilledFlag, 0u);
+    const std::vector<unsigned char> bytes = write();
+    ASSERT_TRUE(read(bytes));
+    ASSERT_NE(territories[1], nullptr);
+    EXPECT_EQ(territories[1]->currentFlag, territories[0]->homeFlag);
+    EXPECT_NE(territories[1]->homeFlag->flags & game_object::kKilledFlag, 0u);
+    EXPECT_EQ(territories[0]->homeFlag->flags & game_object::kKilledFlag, 0u);
+    EXPECT_EQ(write(), bytes);
+}
+
 // A territory's flag names its owner, so a computer player and its managers are read inside the
 // saved territory table, before its entries are filed: the managers still take the territories
 // they name, whichever side of the flag's entry, its flag and upgrade tables the territories'

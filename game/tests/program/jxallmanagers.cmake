@@ -8,7 +8,8 @@
 # - "whole" plays to frame SAVE_AT + AFTER and is never saved; by frame SAVE_AT every computer
 #   player has each of the seven managers, and each of them has run (--managers);
 # - "reload" saves at frame SAVE_AT, loads the save at once and plays on (--reload);
-# - "load", a new process with only that save, loads it and plays on;
+# - "load", a new process with only that save, loads it, saves it again at once (--resave) and
+#   plays on; the save made right after the load holds the same bytes as the save loaded;
 # the loaded game's checksum before its first frame is the saved frame's, and both loaded games
 # have the checksums of the game never saved at every frame to the last, with each computer
 # player's managers of the same types in the same order, suspended alike. With REPLAY set, "whole" is recorded (--record)
@@ -25,6 +26,7 @@ math(EXPR FRAMES "${SAVE_AT} + ${AFTER}")
 file(REMOVE_RECURSE ${WORK})
 set(RUN_TIMEOUT 1500)
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/samebytes.cmake)
 
 # The game root: the staged data beside the program, its skirmish level with the tests' events.
 get_filename_component(bin ${JX} DIRECTORY)
@@ -129,7 +131,8 @@ endif()
 
 # A new process with only the save loads it and plays on.
 file(COPY ${WORK}/reload/savegames DESTINATION ${WORK}/load FILES_MATCHING PATTERN "first.s*")
-set(ARGS_load --headless --fixed-step --load first --checksums --managers --frames ${FRAMES})
+set(ARGS_load --headless --fixed-step --load first --resave again --checksums --managers
+  --frames ${FRAMES})
 set(runs load)
 if(REPLAY)
   set(ARGS_replay --headless --checksums --replay ${WORK}/whole.jxr)
@@ -141,6 +144,14 @@ if(NOT out_load MATCHES "${loaded_line}\n")
   message(FATAL_ERROR "the save loaded by a new process is not the saved game (${saved_line}): "
     "see ${WORK}/load.out")
 endif()
+# Reading a save and writing it again at once gives the same bytes.
+if(NOT out_load MATCHES "frame ${SAVE_AT} saved again as again\n")
+  message(FATAL_ERROR "the save loaded by a new process was not saved again: ${err_load}")
+endif()
+file(GLOB_RECURSE loaded_save ${WORK}/load/savegames/first.sjx)
+file(GLOB_RECURSE saved_again ${WORK}/load/savegames/again.sjx)
+expect_same_bytes("${loaded_save}" "${saved_again}"
+  "the game saved at frame ${SAVE_AT}, loaded by a new process and saved again at once")
 math(EXPR from "${SAVE_AT} + 1")
 list(SUBLIST lines_whole ${from} ${AFTER} after_whole)
 if(NOT lines_load STREQUAL after_whole)
@@ -175,4 +186,5 @@ endif()
 list(GET lines_whole -1 last)
 message(STATUS "jx: every computer player runs its seven managers by frame ${SAVE_AT} (player 2: "
   "${at_save_2}); saved there and loaded, at once and by a new process, the game plays on to "
-  "frame ${FRAMES} as the game never saved (${last})${replayed}")
+  "frame ${FRAMES} as the game never saved (${last})${replayed}; saved again right after the "
+  "new process's load, it writes the bytes it read")

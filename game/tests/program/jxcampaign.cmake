@@ -15,21 +15,23 @@
 # the same world checksum and the same mission state (flags, countdowns and the clock shown,
 # where each event's actions stand and what they wait on, the battalions) on every frame, until
 # the wait has ended and the battalion is on its way. Every run stops some frames after its
-# result, before the end countdown leaves the game.
+# result, before the end countdown leaves the game. Each of the three loads saves the game again
+# at once (--resave), and that save holds the same bytes as the save it loaded.
 # -D JX=<program> -D STEPS=<the second mission's input steps> -D WORK=<folder>
 file(REMOVE_RECURSE ${WORK})
 
 # Six games of up to 240 frames at once.
 set(RUN_TIMEOUT 800)
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/samebytes.cmake)
 
 set(common --headless --fixed-step --checksums)
 set(ARGS_won ${common} --mission-state --level Campain/demo02.qlv --frames 200)
 set(ARGS_lost ${common} --level eng/demo02.qlv --frames 240)
-set(ARGS_reloaded ${ARGS_won} --save-at 60 mid --reload)
-set(ARGS_introsaved ${ARGS_won} --save-at 8 intro --reload)
+set(ARGS_reloaded ${ARGS_won} --save-at 60 mid --reload --resave mid-again)
+set(ARGS_introsaved ${ARGS_won} --save-at 8 intro --reload --resave intro-again)
 set(ARGS_held ${common} --mission-state --level eng/demo02.qlv --frames 110 --input ${STEPS})
-set(ARGS_heldsaved ${ARGS_held} --save-at 72 ridge --reload)
+set(ARGS_heldsaved ${ARGS_held} --save-at 72 ridge --reload --resave ridge-again)
 run_together(won lost reloaded held heldsaved introsaved)
 
 foreach(name won lost reloaded held heldsaved introsaved)
@@ -54,6 +56,17 @@ expect_result(reloaded wins)
 expect_result(held wins)
 expect_result(heldsaved wins)
 expect_result(introsaved wins)
+
+# Each save loaded at once and saved again at once (--resave) gives the bytes it was read from.
+foreach(saved reloaded:mid introsaved:intro heldsaved:ridge)
+  string(REPLACE ":" ";" saved "${saved}")
+  list(GET saved 0 run)
+  list(GET saved 1 save)
+  file(GLOB_RECURSE read ${WORK}/${run}/savegames/${save}.sjx)
+  file(GLOB_RECURSE again ${WORK}/${run}/savegames/${save}-again.sjx)
+  expect_same_bytes("${read}" "${again}"
+    "jx run ${run}'s save ${save}, loaded and saved again at once")
+endforeach()
 
 # The first mission's movie plays from the second frame for about a second (15 frames of 66 ms)
 # and no event runs while it plays; the next frame runs the first event. No load plays it again.

@@ -12,7 +12,8 @@
 # holding only one of these saves, load the save at the middle, the quick save and the early save
 # (--load) and play on to the last frame: their checksums of the saved frame and of every frame
 # after it are the second run's too, so a save holds the game whole and nothing of it stays behind
-# in the process that saved it.
+# in the process that saved it. Every load (the first run's and the three processes') saves the
+# game again at once (--resave): each such save holds the same bytes as the save loaded.
 # -D JX=<program> -D WORK=<folder> -D STEPS=<quick save's input steps> [-D FRAMES=<n>]
 # 30 frames: the sanitizers' build plays about one a second on a loaded machine, and the runs
 # with their start-ups (at the same time) stay near a minute.
@@ -36,6 +37,7 @@ expect_refusal("with humans but no level" 2 "--humans sets the players of the le
   --humans 2)
 
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/samebytes.cmake)
 
 set(ARGS_missing --headless --level no-such-level.qlv)
 set(ARGS_a --headless --fixed-step --level User/demo02.qlv --frames ${FRAMES} --checksums)
@@ -43,7 +45,7 @@ set(ARGS_b ${ARGS_a})
 math(EXPR SAVE_AT "${FRAMES} / 2")
 set(EARLY 5)
 list(APPEND ARGS_b --save-at ${EARLY} early --sync-waits)
-list(APPEND ARGS_a --save-at ${SAVE_AT} half --reload --input ${STEPS})
+list(APPEND ARGS_a --save-at ${SAVE_AT} half --reload --resave half-again --input ${STEPS})
 set(ENV_a JX_DEVELOPER=1)
 run_together(missing a b)
 if(NOT rc_missing EQUAL 1 OR NOT err_missing MATCHES "no level no-such-level.qlv"
@@ -91,6 +93,10 @@ endif()
 if(NOT out_a MATCHES "frame ${SAVE_AT} loaded world checksum [0-9a-f]+")
   message(FATAL_ERROR "jx run a did not load its save of frame ${SAVE_AT}:\n${err_a}")
 endif()
+file(GLOB_RECURSE half ${WORK}/a/savegames/half.sjx)
+file(GLOB_RECURSE half_again ${WORK}/a/savegames/half-again.sjx)
+expect_same_bytes("${half}" "${half_again}"
+  "jx run a's save of frame ${SAVE_AT}, loaded and saved again at once (--resave)")
 string(REGEX MATCH "frame ${SAVE_AT} loaded world checksum ([0-9a-f]+)" loaded "${out_a}")
 set(saved_crc ${CMAKE_MATCH_1})
 if(NOT out_b MATCHES "frame ${SAVE_AT} world checksum ${saved_crc}")
@@ -118,7 +124,8 @@ set(frame_early ${EARLY})
 foreach(save half quicksave early)
   file(COPY ${WORK}/${saver_${save}}/savegames DESTINATION ${WORK}/${save}
     FILES_MATCHING PATTERN "${save}.s*")
-  set(ARGS_${save} --headless --fixed-step --load ${save} --frames ${FRAMES} --checksums)
+  set(ARGS_${save} --headless --fixed-step --load ${save} --resave ${save}-again --frames ${FRAMES}
+    --checksums)
 endforeach()
 run_together(half quicksave early)
 foreach(save half quicksave early)
@@ -145,10 +152,15 @@ foreach(save half quicksave early)
     message(FATAL_ERROR "the save ${save} loaded by a new process plays on otherwise than the "
       "game never loaded: compare ${WORK}/${save}.out and ${WORK}/b.out")
   endif()
+  file(GLOB_RECURSE read ${WORK}/${save}/savegames/${save}.sjx)
+  file(GLOB_RECURSE again ${WORK}/${save}/savegames/${save}-again.sjx)
+  expect_same_bytes("${read}" "${again}"
+    "the save ${save} loaded by a new process and saved again at once (--resave)")
   set(loaded_${save} ${frame})
 endforeach()
 
 list(GET lines_a -1 last)
 message(STATUS "jx: two headless runs agree on every frame; one saved at frame ${SAVE_AT}, "
   "loaded its save and played on to frame ${FRAMES} (${last}), as did new processes that "
-  "loaded that save, the quick save of frame ${loaded_quicksave} and the save of frame ${EARLY}")
+  "loaded that save, the quick save of frame ${loaded_quicksave} and the save of frame ${EARLY}; "
+  "each load saved again at once writes the bytes it read")

@@ -410,14 +410,10 @@ TEST_F(shape, TheBobbingSliderCarriesTheModelAndNamesTheUnit) {
 
 // ---- the saved form ---------------------------------------------------------------------------
 
-class shapeArchive : public archiveWorld {};
-
-TEST_F(shapeArchive, SaveLoadSaveGivesTheSameBytes) {
-    for (const classCase& c : classes()) {
-        SCOPED_TRACE(c.className);
-        auto* unit = static_cast<sob*>(c.make(objpos(14, 0, 10), red));
-        unit->update();
-        frames(2);
+class shapeArchive : public archiveWorld {
+  protected:
+    // The unit read back from its bytes writes them again and is the unit saved.
+    void saveLoadSave(const classCase& c, sob* unit, bool hidden) {
         const std::vector<unsigned char> bytes = save(unit, {neutral, red, blue, green});
         std::string error;
         poCPersistence* copy = load(bytes, &error);
@@ -428,6 +424,8 @@ TEST_F(shapeArchive, SaveLoadSaveGivesTheSameBytes) {
         auto* back = static_cast<sob*>(copy);
         EXPECT_EQ(back->state, unit->state);
         EXPECT_FLOAT_EQ(back->routeVehicle.getGradientMult(), unit->routeVehicle.getGradientMult());
+        EXPECT_EQ(back->isHidden(), hidden);
+        EXPECT_EQ(back->nodeAlpha(), hidden ? 0.3f : 1.0f);
         if (auto* tank = dynamic_cast<turretVehicle*>(back)) {
             ASSERT_NE(tank->gunTurret, nullptr);
             EXPECT_EQ(tank->standWord, turretVehicle::kStandWord);
@@ -435,6 +433,44 @@ TEST_F(shapeArchive, SaveLoadSaveGivesTheSameBytes) {
         }
         theObjectHandler->deleteObject(unit);
     }
+};
+
+TEST_F(shapeArchive, SaveLoadSaveGivesTheSameBytes) {
+    // Shown, and hidden and faded as the start leaves the enemies' units (a unit that bobs shows
+    // them through its slider).
+    for (const bool foreign : {false, true}) {
+        for (const classCase& c : classes()) {
+            SCOPED_TRACE(c.className);
+            SCOPED_TRACE(foreign ? "hidden and faded" : "shown");
+            auto* unit = static_cast<sob*>(c.make(objpos(14, 0, 10), red));
+            unit->update();
+            frames(2);
+            if (foreign) {
+                unit->hide();
+                unit->setOpacity(0.3f);
+            }
+            saveLoadSave(c, unit, foreign);
+        }
+    }
+}
+
+// A model handed out again keeps the axis locks of its earlier unit's node (a hero's keeps its
+// heading): a unit read into it still takes the turn it was saved with.
+TEST_F(shapeArchive, AUnitReadIntoAModelThatKeepsAnAxisLockTakesItsSavedTurn) {
+    auto* unit = static_cast<sob*>(make(red, 1, objpos(14, 0, 10)));
+    oxCNode* model = unit->getNode();
+    ASSERT_NE(model, nullptr);
+    model->setRotation(oxCVector3d(0.0f, 90.0f, 0.0f), OX_TRANSFORM_SET);
+    const std::vector<unsigned char> bytes = save(unit, {neutral, red, blue, green});
+    model->setRotation(oxCVector3d(0.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+    model->setLockFlag(OX_LOCK_Y);
+    theObjectHandler->deleteObject(unit);
+    std::string error;
+    auto* back = dynamic_cast<sob*>(load(bytes, &error));
+    ASSERT_NE(back, nullptr) << error;
+    ASSERT_EQ(back->getNode(), model);
+    EXPECT_EQ(back->getNode()->getRotation().y, 90.0f);
+    EXPECT_EQ(save(back, lastRead), bytes);
 }
 
 } // namespace
