@@ -15,7 +15,9 @@
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -64,11 +66,31 @@ struct Roots {
     bool valid = false;
     std::string root;
     std::string user;
+    // The root is a folder reached from "/" through its components as spelt, with no link on
+    // the way: a walk of a path below it may start there.
+    bool rootIsReal = false;
 };
 
 std::mutex g_mutex;
 Roots g_roots;
 std::vector<std::string> g_writable; // root-relative, lower case; folders end in '/'
+
+// The names of a folder, for the look-ups of components that do not exist as spelt (the
+// engine lower-cases what it opens, and each file is looked for along a list of folders, so
+// the same folders are searched over and over). A folder's names are kept while the folder
+// stays the same one with the same modification time: any entry made, removed or renamed in
+// it, by this program or another, changes that time. Names read within two seconds of the
+// folder's last change are not kept, since a change within the same tick of the file
+// system's clock would not move the time.
+struct FolderNames {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec changed = {};
+    std::unordered_map<std::string, std::string> byFoldedName; // the first in byte order
+};
+std::unordered_map<std::string, FolderNames> g_folderNames;
+std::mutex g_folderNamesMutex; // resolveCase is called without g_mutex
+constexpr time_t kSettledSeconds = 2;
 
 std::string computeProgramFolder() {
     std::error_code ec;
@@ -124,7 +146,12 @@ const Roots& roots() {
         }
     }
     g_roots.user = user.empty() ? std::string() : canonicalOrLexical(user);
+    std::error_code ec;
+    const fs::path real = fs::canonical(g_roots.root, ec);
+    g_roots.rootIsReal = !ec && real == fs::path(g_roots.root) && fs::is_directory(real, ec);
     g_roots.valid = true;
+    std::lock_guard<std::mutex> names(g_folderNamesMutex);
+    g_folderNames.clear();
     return g_roots;
 }
 
@@ -250,25 +277,57 @@ bool climbsOutOfRegisteredFolder(const std::string& abs, const std::string& root
     return false;
 }
 
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // The entry of the folder whose name matches the component without regard to case (the first
 // in byte order when several do); empty when none does.
 std::string entryIgnoringCase(const std::string& dir, const std::string& comp) {
-    std::string match;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (sameNameIgnoringCase(e->d_name, comp.c_str()) &&
-                (match.empty() || match > e->d_name))
-                match = e->d_name;
-        ::closedir(d);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    const std::string folded = lowerCase(comp);
+    std::lock_guard<std::mutex> lock(g_folderNamesMutex);
+    auto kept = g_folderNames.find(dir);
+    if (kept != g_folderNames.end()) {
+        const FolderNames& f = kept->second;
+        if (f.device == st.st_dev && f.inode == st.st_ino && sameTime(f.changed, st.st_mtim)) {
+            auto match = f.byFoldedName.find(folded);
+            return match == f.byFoldedName.end() ? std::string() : match->second;
+        }
+        g_folderNames.erase(kept);
     }
-    return match;
+    FolderNames names;
+    names.device = st.st_dev;
+    names.inode = st.st_ino;
+    names.changed = st.st_mtim;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return {};
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        auto [at, added] = names.byFoldedName.emplace(lowerCase(name), name);
+        if (!added && at->second > name)
+            at->second = name;
+    }
+    ::closedir(d);
+    auto match = names.byFoldedName.find(folded);
+    std::string found = match == names.byFoldedName.end() ? std::string() : match->second;
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+        st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec)
+        g_folderNames[dir] = std::move(names);
+    return found;
 }
 
 // The absolute path as the kernel would follow it: the components that exist (as spelt, else in
 // another case) are followed through symbolic links, ".." among them goes to the real parent,
 // and from the first component that does not exist the rest is taken as spelt. A link that
 // leads nowhere is followed to what it names.
-std::string resolveExisting(const std::string& abs) {
+std::string resolveExisting(const std::string& abs, const Roots& r) {
     std::vector<std::string> todo; // components still to walk, the next one last
     auto pushPath = [&todo](const std::string& p) {
         std::vector<std::string> parts;
@@ -287,8 +346,15 @@ std::string resolveExisting(const std::string& abs) {
         const size_t slash = p.find_last_of('/');
         return slash == 0 || slash == std::string::npos ? std::string("/") : p.substr(0, slash);
     };
-    pushPath(abs);
     std::string cur = "/";
+    if (r.rootIsReal && r.root != "/" && abs.size() > r.root.size() &&
+        abs.compare(0, r.root.size(), r.root) == 0 && abs[r.root.size()] == '/') {
+        // The root's own components lead to it as spelt: the walk starts there.
+        cur = r.root;
+        pushPath(abs.substr(r.root.size() + 1));
+    } else {
+        pushPath(abs);
+    }
     bool missing = false;
     int links = 0;
     while (!todo.empty()) {
@@ -392,7 +458,7 @@ bool classify(const char* path, Classified& out) {
     // Where the path leads once its links are followed decides, as the roots themselves are
     // followed: a link (or /proc/self/cwd) into the game root does not make a way to write in
     // it. A path that leads outside through a link inside a root keeps the place of its spelling.
-    if (placeOf(stripTrailingSlashes(resolveExisting(abs)), r, out))
+    if (placeOf(stripTrailingSlashes(resolveExisting(abs, r)), r, out))
         return true;
     abs = stripTrailingSlashes(fs::path(abs).lexically_normal().string());
     if (placeOf(abs, r, out))
@@ -429,6 +495,17 @@ std::string resolveCase(const std::string& nativePath) {
             c = '/';
     if (p.empty() || exists(p))
         return p;
+    // Most often the folder exists as spelt and only the name differs or is missing: each of
+    // the folder's components then exists as spelt, and only the name is looked for.
+    const size_t slash = p.rfind('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < p.size()) {
+        const std::string folder = p.substr(0, slash), name = p.substr(slash + 1);
+        if (name != "." && name != ".." && folder.find("//") == std::string::npos &&
+            folder.back() != '/' && exists(folder)) {
+            const std::string match = entryIgnoringCase(folder, name);
+            return match.empty() ? p : folder + "/" + match;
+        }
+    }
     const bool absolute = p[0] == '/';
     std::string cur = absolute ? "/" : "";
     size_t pos = absolute ? 1 : 0;
@@ -443,16 +520,7 @@ std::string resolveCase(const std::string& nativePath) {
             continue;
         std::string cand = cur.empty() ? comp : join(cur, comp);
         if (searching && comp != "." && comp != ".." && !exists(cand)) {
-            std::string match;
-            const std::string dir = cur.empty() ? "." : cur;
-            if (DIR* d = ::opendir(dir.c_str())) {
-                while (dirent* e = ::readdir(d)) {
-                    if (sameNameIgnoringCase(e->d_name, comp.c_str()) &&
-                        (match.empty() || match > e->d_name))
-                        match = e->d_name;
-                }
-                ::closedir(d);
-            }
+            const std::string match = entryIgnoringCase(cur.empty() ? "." : cur, comp);
             if (match.empty())
                 searching = false; // nothing below a missing component can exist
             else

@@ -12,10 +12,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <pwd.h>
 #include <sstream>
 #include <string>
@@ -351,6 +353,69 @@ TEST_F(SysFiles, AUserFolderInsideTheGameRootOwnsItsPathsWhateverTheirCase) {
     // The rest of the game root stays read-only.
     EXPECT_FALSE(writeAll((root_ / "Test-Home" / "beside.txt").c_str(), "no"));
     EXPECT_FALSE(fs::exists(root_ / "Test-Home" / "beside.txt"));
+}
+
+// Every folder below the base made an hour old: the names of such a folder are kept after a
+// look-up, and must give way to any change made to it since.
+void ageFolders(const fs::path& base) {
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::vector<fs::path> folders{base};
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(base))
+        if (e.is_directory() && !e.is_symlink())
+            folders.push_back(e.path());
+    for (const fs::path& f : folders)
+        fs::last_write_time(f, hourAgo);
+}
+
+TEST_F(SysFiles, ALookUpSeesEveryChangeMadeToAFolderSinceTheLastOne) {
+    // Each row: a path looked up in lower case (so through the folder's names), what it reads
+    // before the change and after it. The folders are old when first looked at.
+    fs::create_directories(home_ / "bin");
+    spit(root_ / "GfxData" / "Models" / "Tank.OXS", "tank");
+    spit(root_ / "GfxData" / "Fx" / "Spark.OXS", "old spark");
+    fs::create_directories(home_ / "savegames");
+    fs::create_directories(home_ / "Profiles");
+    ASSERT_TRUE(sys::registerWritable("..\\savegames\\"));
+    ASSERT_TRUE(sys::registerWritable("..\\profiles\\"));
+    ASSERT_TRUE(sys::registerWritable("options.qed"));
+    struct row {
+        const char* change;
+        const char* path;
+        std::string before, after;
+        std::function<void()> make;
+    };
+    const std::vector<row> rows = {
+        {"a game saved", "..\\savegames\\slot1.sav", "<missing>", "game",
+         [] { ASSERT_TRUE(writeAll("..\\SaveGames\\Slot1.SAV", "game")); }},
+        {"a profile renamed into place", "..\\profiles\\player.qcm", "<missing>", "new",
+         [] {
+             ASSERT_TRUE(writeAll("..\\Profiles\\~new.qcm", "new"));
+             ASSERT_TRUE(sys::replaceFile("..\\Profiles\\~new.qcm", "..\\Profiles\\Player.QCM"));
+         }},
+        {"the options saved for the first time", "options.qed", "<missing>", "mine",
+         [] { ASSERT_TRUE(writeAll("Options.Qed", "mine")); }},
+        {"a file added by another program", "..\\gfxdata\\models\\truck.oxs", "<missing>", "truck",
+         [this] { spit(root_ / "GfxData" / "Models" / "Truck.OXS", "truck"); }},
+        {"a folder replaced by another of the same time", "..\\gfxdata\\fx\\spark.oxs", "old spark",
+         "new spark",
+         [this] {
+             const fs::path fx = root_ / "GfxData" / "Fx";
+             const auto time = fs::last_write_time(fx);
+             fs::rename(fx, root_ / "GfxData" / "Fx.old");
+             spit(fx / "SPARK.oxs", "new spark");
+             fs::last_write_time(fx, time);
+         }},
+    };
+    ageFolders(base_);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.change);
+        EXPECT_EQ(readAll(r.path), r.before);
+        EXPECT_EQ(readAll(r.path), r.before); // the folder's names are kept now
+        r.make();
+        EXPECT_EQ(readAll(r.path), r.after);
+    }
+    // The kept names still find what did not change.
+    EXPECT_EQ(readAll("..\\gfxdata\\models\\tank.oxs"), "tank");
 }
 
 TEST_F(SysFiles, WithoutHomeTheUserFolderIsThisUsersOwnNeverASharedOne) {
