@@ -14,19 +14,33 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "oxlockstep.h"
 
 namespace {
 
+// The temporary folder of the game's root and user folder, removed at exit.
+char rootFolder[256];
+
+void removeRootFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(rootFolder, ignored);
+}
+
 // The game's root beside the staged data, its user folder and working folder, as the game
 // program finds them.
 void enterGameRoot() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/sjx_fuzz.XXXXXX";
-    if (!mkdtemp(pattern.data()))
+    const std::string pattern =
+        std::filesystem::temp_directory_path().string() + "/sjx_fuzz.XXXXXX";
+    if (pattern.size() >= sizeof rootFolder)
         std::abort();
-    const std::filesystem::path base = pattern;
+    std::snprintf(rootFolder, sizeof rootFolder, "%s", pattern.c_str());
+    if (!mkdtemp(rootFolder))
+        std::abort();
+    std::atexit(removeRootFolder);
+    const std::filesystem::path base = rootFolder;
     std::filesystem::create_directories(base / "root" / "bin");
     std::filesystem::create_directories(base / "home");
     for (const char* folder : {"Symbols", "GfxData", "WorldData", "sfx", "Movies", "grammar"}) {
