@@ -191,6 +191,10 @@ class poCArchive {
         return index < objects_.size() ? objects_[index] : nullptr;
     }
 
+    // Reading: the objects the archive made through their classes' factories so far (not the
+    // embedded ones, which may have gone with their holders), in the order made.
+    const std::vector<poCPersistence*>& getMadeObjects() const { return made_; }
+
   private:
     using Function = void (*)();
     using TypeCheck = bool (*)(const poCPersistence*);

@@ -469,8 +469,13 @@ void qALife::serializeAll(poCArchive& archive, bool loading) {
         archive.serialize(c, loading);
         if (archive.isFailed())
             return;
-        if (loading && c)
+        // The list owns what it files: claimed first, so that a failed read's archive does not
+        // free a creature the list still holds (nor one listed twice be owned twice).
+        if (loading && c) {
+            if (!archive.claim(c))
+                return archive.fail("creature %d listed twice", int(i));
             creatures().push_back(c);
+        }
     }
 }
 

@@ -54,15 +54,7 @@ std::string& lastError() {
     return text;
 }
 
-// What a saved game starts with, read before the level is prepared: the level and the kind of
-// game that was started on it.
-struct levelHeader {
-    int32_t levelIndex = -1;
-    int32_t type = 0;
-    int32_t slotKinds[kSkirmishSlots] = {};
-};
-
-void serializeHeader(poCArchive& archive, levelHeader& header, bool loading) {
+void serializeHeader(poCArchive& archive, savedGameHeader& header, bool loading) {
     archive.serialize(header.levelIndex, loading);
     archive.serialize(header.type, loading);
     for (int32_t& kind : header.slotKinds)
@@ -111,13 +103,26 @@ void serializeEventList(poCArchive& archive, const oxCList<T*>& list, void (*add
 // destructors give back what they count with their owners, who may be among the rest.
 void freeUnclaimedObjects(poCArchive& archive) {
     std::vector<game_object*> doomed;
-    for (size_t i = 0; i < archive.getNumObjects(); ++i) {
-        auto* object = dynamic_cast<game_object*>(archive.getObject(i));
+    for (poCPersistence* made : archive.getMadeObjects()) {
+        auto* object = dynamic_cast<game_object*>(made);
         if (object && !archive.isClaimed(object) && archive.claim(object))
             doomed.push_back(object);
     }
     for (game_object* object : doomed)
         delete object;
+}
+
+// The players a failed read made that were never filed (the table is filed whole from the
+// minimap's record): claimed here, so that the archive keeps them until what was read of the game,
+// whose territories' flags and objects may name them as owners, is taken down.
+std::vector<player*> claimUnfiledPlayers(poCArchive& archive) {
+    std::vector<player*> strays;
+    for (poCPersistence* made : archive.getMadeObjects()) {
+        auto* p = dynamic_cast<player*>(made);
+        if (p && !archive.isClaimed(p) && archive.claim(p))
+            strays.push_back(p);
+    }
+    return strays;
 }
 
 void report(const std::string& text) {
@@ -256,8 +261,17 @@ void cJx::serializeGame(poCArchive& archive, bool loading) {
     serializeStandDownSwitch(archive, loading);
     qALife::serializeAll(archive, loading);
     serializePickupState(archive, loading);
-    if (loading && archive.isFailed())
+    if (loading && archive.isFailed()) {
+        // Nothing of a failed read stays: what the tables took goes with the unfiled players
+        // still there, then those players, and the minimap that names the game's players.
+        const std::vector<player*> strays = claimUnfiledPlayers(archive);
         freeUnclaimedObjects(archive);
+        clearBeforeLoad();
+        for (player* p : strays)
+            delete p;
+        delete theMinimap;
+        theMinimap = nullptr;
+    }
 }
 
 namespace {
@@ -328,7 +342,7 @@ bool saveGame(const char* saveName, const char* description) {
         report("the saved game " + path + " cannot be written");
         return false;
     }
-    levelHeader header;
+    savedGameHeader header;
     header.levelIndex = campaignLevelIndex;
     header.type = gameType;
     for (int32_t i = 0; i < kSkirmishSlots; ++i)
@@ -354,6 +368,24 @@ bool saveGame(const char* saveName, const char* description) {
     return true;
 }
 
+bool readSavedGameHeader(poCArchive& archive, savedGameHeader& header) {
+    serializeHeader(archive, header, true);
+    if (!archive.isFailed() &&
+        (header.levelIndex < 0 || header.levelIndex >= theJx.levels.count ||
+         !theJx.levels[header.levelIndex] || !theJx.levels[header.levelIndex]->valid))
+        archive.fail("saved game: level %d is not in the level list of %d", int(header.levelIndex),
+                     int(theJx.levels.count));
+    if (!archive.isFailed() && (header.type < 0 || header.type > 2))
+        archive.fail("saved game: game type %d", int(header.type));
+    return !archive.isFailed();
+}
+
+bool readSavedGame(poCArchive& archive) {
+    clearBeforeLoad();
+    theJx.serializeGame(archive, true);
+    return !archive.isFailed();
+}
+
 bool loadGame(const char* saveName) {
     lastError().clear();
     const std::string path = saveGamePath(saveName, kSaveGameExtension);
@@ -366,16 +398,8 @@ bool loadGame(const char* saveName) {
         report("the saved game " + path + " cannot be read: " + archive.getError());
         return false;
     }
-    levelHeader header;
-    serializeHeader(archive, header, true);
-    if (!archive.isFailed() &&
-        (header.levelIndex < 0 || header.levelIndex >= theJx.levels.count ||
-         !theJx.levels[header.levelIndex] || !theJx.levels[header.levelIndex]->valid))
-        archive.fail("saved game: level %d is not in the level list of %d", int(header.levelIndex),
-                     int(theJx.levels.count));
-    if (!archive.isFailed() && (header.type < 0 || header.type > 2))
-        archive.fail("saved game: game type %d", int(header.type));
-    if (archive.isFailed()) {
+    savedGameHeader header;
+    if (!readSavedGameHeader(archive, header)) {
         report("the saved game " + path + " is damaged: " + archive.getError());
         archive.close();
         return false;
@@ -387,14 +411,15 @@ bool loadGame(const char* saveName) {
     for (int32_t i = 0; i < kSkirmishSlots; ++i)
         skirmishSlotKinds[i] = header.slotKinds[i];
     const bool levelStarted = cJxGamePlayers::startLevel(header.levelIndex);
-    clearBeforeLoad();
+    bool sound = false;
     if (levelStarted)
-        theJx.serializeGame(archive, true);
-    const bool sound = levelStarted && !archive.isFailed();
+        sound = readSavedGame(archive);
+    else
+        clearBeforeLoad();
     const std::string error = levelStarted ? archive.getError() : "its level did not load";
     if (!archive.close() || !sound) {
-        // What was read so far is the game's (or was deleted by the archive): ending the game
-        // takes it all down.
+        // A failed read left nothing of itself (and a failed close took nothing that was read):
+        // ending the game takes the started level down.
         theJx.endGame();
         theJx.loadFrontEnd();
         report("the saved game " + path + " cannot be loaded: " + error);

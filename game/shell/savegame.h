@@ -3,10 +3,13 @@
 // under "..\savegames", "<save name>.sjx" for the game's archive beside "<save name>.snf".
 #pragma once
 
+#include "gui/lobbysettings.h"
 #include "oxscript.h"
 
 #include <cstdint>
 #include <string>
+
+class poCArchive;
 
 // The keyword ids of "qsnf_sym.h" (prefix "qsnfID_", version 5).
 enum qsnfSymbol : int {
@@ -99,6 +102,21 @@ inline constexpr int16_t kSavingTextLayer = 1014;
 bool quickSave();
 // The reason the last saveGame or loadGame failed ("" after a success).
 const char* saveGameError();
+// What a saved game starts with, read before its level is started: the level (its index in the
+// level list) and the kind of game that was started on it.
+struct savedGameHeader {
+    int32_t levelIndex = -1;
+    int32_t type = 0;
+    int32_t slotKinds[kSkirmishSlots] = {};
+};
+// Reads a saved game's header and checks it: its level a valid entry of the level list, its game
+// type one of the three. False (the archive failed with the reason) otherwise.
+bool readSavedGameHeader(poCArchive& archive, savedGameHeader& header);
+// Reads the rest of a saved game over the level that is started (what loadGame does once the
+// header's level is up): empties what the level placed, then reads the saved state. False (the
+// archive failed with the reason) when the save is not sound: nothing of what was read stays (no
+// player, object, territory or creature of it).
+bool readSavedGame(poCArchive& archive);
 // Empties what a started level placed, so that a saved game's state replaces it: the objects,
 // players, territories, patrol paths, heroes, creatures, the event system's lists and countdowns.
 void clearBeforeLoad();
