@@ -270,15 +270,63 @@ npResult netCSystem::sendPlayerInfo(bool wait) {
     playerList.unlock();
     netPlayerInfoMessage m;
     const uint32_t length = netBuildPlayerInfo(m, wait, entries, count);
+    // COLOURS asks for no acknowledgement: it leaves those of a NEWID being waited for alone.
+    if (!wait)
+        return amHost ? sendPlain(0, npSendGuaranteed, &m, length) : npOk;
     return waitForAcknowledgements(newIdAcks, newIdWaiting, &m, length, wait);
 }
 
 npResult netCSystem::sendPlayerReady(bool ready) {
     if (!getMyPlayer())
         return npOk;
+    {
+        Hold hold(*this);
+        readyWanted = ready;
+        readyUnconfirmed = !amHost;
+        readySentMs = steadyMs();
+    }
     netReadyMessage m;
     const uint32_t length = netBuildReady(m, myId, ready);
     return sendPlain(0, npSendGuaranteed, &m, length);
+}
+
+void netCSystem::keepLobbyInStep() {
+    const int64_t now = steadyMs();
+    if (amHost) {
+        std::vector<uint32_t> unacknowledged;
+        netSetupMessage m;
+        uint32_t length = 0;
+        {
+            Hold hold(*this);
+            const netCSession* s = sessionList.getSession(selectedSession);
+            if (!directPlay || !s || now - setupSentMs < kLobbyResendMs)
+                return;
+            playerList.lock();
+            for (int i = 0; i < playerList.getSize(); ++i) {
+                const netCPlayer* p = playerList.getPlayer(i);
+                if (p->getId() != myId && p->isHuman() && !p->isLeaving() &&
+                    !setupAcks.contains(p->getId()))
+                    unacknowledged.push_back(p->getId());
+            }
+            playerList.unlock();
+            if (unacknowledged.empty())
+                return;
+            length = netBuildSetup(m, s->getSetupInfo());
+            setupSentMs = now;
+        }
+        for (uint32_t id : unacknowledged)
+            sendPlain(id, npSendGuaranteed, &m, length);
+        return;
+    }
+    bool ready = false;
+    {
+        Hold hold(*this);
+        if (!directPlay || !readyUnconfirmed || now - readySentMs < kLobbyResendMs)
+            return;
+        ready = readyWanted;
+    }
+    sendPlayerReady(ready);
+    requestColours();
 }
 
 npResult netCSystem::requestColours() {
@@ -325,7 +373,14 @@ void netCSystem::onPlayerInfo(const uint8_t* message, uint32_t from, bool newId)
         p->setColour(m.colour[i]);
         p->setNumber(m.number[i]);
         p->setHuman(m.human[i] == 1);
-        p->setReady(m.ready[i] == 1);
+        // The host's list confirms the own flag once it shows it; until then the list is older
+        // than the READY on its way, and the flag stays as this machine set it.
+        const bool ready = m.ready[i] == 1;
+        if (m.id[i] == myId && readyUnconfirmed && ready != readyWanted)
+            continue;
+        if (m.id[i] == myId)
+            readyUnconfirmed = false;
+        p->setReady(ready);
     }
     playerList.unlock();
     if (!newId || !allFound)

@@ -194,6 +194,7 @@ npResult netCSystem::closeMe() {
     deletePlayerById(myId);
     playerList.clear();
     gotStartFlag = false;
+    readyUnconfirmed = false;
     joinedSession = npGuid();
     netCError::report("DirectPlay->Close()");
     endFrameBatch();
@@ -299,6 +300,7 @@ npResult netCSystem::sendGameSetupInfo(bool wait) {
         Hold hold(*this);
         const netCSession* s = sessionList.getSession(selectedSession);
         length = netBuildSetup(m, s ? s->getSetupInfo() : netGameSetup{});
+        setupSentMs = steadyMs();
     }
     return waitForAcknowledgements(setupAcks, setupWaiting, &m, length, wait);
 }

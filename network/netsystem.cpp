@@ -117,6 +117,8 @@ void netCSystem::resetGame() {
     newIdWaiting = true;
     setupAcks.clear();
     setupWaiting = true;
+    setupSentMs = 0;
+    readyUnconfirmed = false;
     directPlayFailed = false;
     debug = false;
     freeChat();

@@ -131,7 +131,17 @@ class netCSystem {
     npResult enumeratePlayers(const npGuid& session, bool clear);
     void setColours() { playerList.setDefaultColours(); }
     npResult sendPlayerInfo(bool wait);
+    // Sends READY with the own player's flag; until a player list of the host shows that flag,
+    // keepLobbyInStep sends it again.
     npResult sendPlayerReady(bool ready);
+    // Called often while the set-up lobby is open (its timer): what the lobby needs of the
+    // others reaches every machine however many messages the network loses and whenever a
+    // machine joined. The host sends its set-up again to each human player that has not
+    // acknowledged it (one that joined after the set-up last changed has not seen it at all);
+    // a client whose ready flag the host's player list does not show yet sends READY again and
+    // asks for the list (REQUESTCOLOURS). Each at most every kLobbyResendMs.
+    void keepLobbyInStep();
+    static constexpr int64_t kLobbyResendMs = 500;
     npResult requestColours();
     npResult returnColour();
     netCPlayerList& getPlayerList() { return playerList; }
@@ -382,6 +392,12 @@ class netCSystem {
     std::atomic<bool> newIdWaiting{true};
     netCList<unsigned long> setupAcks;
     std::atomic<bool> setupWaiting{true};
+    // keepLobbyInStep's state: when the host last sent its set-up; the client's ready flag
+    // that the host has not confirmed yet, and when READY last went.
+    int64_t setupSentMs = 0;
+    bool readyUnconfirmed = false;
+    bool readyWanted = false;
+    int64_t readySentMs = 0;
     std::unique_ptr<npInterface> directPlay;
     std::unique_ptr<npLobby> lobby;
     sys::EventHandle receiveEvent = nullptr;

@@ -805,6 +805,8 @@ int32_t multSetupGame::commandNotStarted(int32_t message, jxComponant* componant
             applySetup();
     }
     if (message == kTimer) {
+        if (networked())
+            net.keepLobbyInStep();
         refreshSlots();
         char line[1024];
         while (net.isInitialized() && net.getChatMessage(line, sizeof line))

@@ -735,6 +735,79 @@ TEST_F(HostedSystem, ALostSessionEndsTheWaits) {
     EXPECT_EQ(system.sendPlayerInfo(true), npErrSessionLost);
 }
 
+// A client in the set-up lobby: the host's set-up reaches it and its READY the host, whether it
+// joined after the set-up was last sent or the first messages of both were lost, once both
+// machines keep the lobby in step under the network's faults (lost, duplicated, reordered,
+// corrupted and delayed messages).
+TEST_F(HostedSystem, TheLobbysSetUpAndReadinessReachEveryMachineUnderTheNetworksFaults) {
+    struct Case {
+        const char* name;
+        bool joinAfterSetUp; // the host sent its set-up before the client joined
+        bool firstLost;      // every message is lost while the set-up and READY are sent
+    };
+    const Case cases[] = {{"joined after the set-up", true, false},
+                          {"the first set-up and READY lost", false, true},
+                          {"joined after the set-up, READY lost", true, true}};
+    npFaults mix;
+    ASSERT_TRUE(npParseFaults("loss=20,dup=20,reorder=40,corrupt=10,delay=20,seed=5", mix));
+    npFaults all;
+    all.lossPerMille = 1000;
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string map = "MAP" + std::to_string(++round);
+        netCSession* hosted = system.getSessionInfo(system.getCurrentSession());
+        ASSERT_NE(hosted, nullptr);
+        system.getInterface()->setFaults(npFaults());
+        const auto sendSetUp = [&] {
+            hosted->setMapName(map.c_str());
+            ASSERT_EQ(system.sendGameSetupInfo(false), npOk);
+        };
+        if (c.joinAfterSetUp)
+            sendSetUp();
+        netCSystem client;
+        ASSERT_TRUE(listHostedSession(client));
+        ASSERT_EQ(client.joinSession(client.getSessionInfo(0)->getGuid(), "Client"), npOk);
+        const netCSession* joined = client.getSessionInfo(client.getCurrentSession());
+        ASSERT_NE(joined, nullptr);
+        const uint32_t clientId = client.getMyId();
+        for (int i = 0; i < 300 && !system.getPlayerList().findPlayer(clientId); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_NE(system.getPlayerList().findPlayer(clientId), nullptr);
+        if (c.firstLost) {
+            client.getInterface()->setFaults(all);
+            system.getInterface()->setFaults(all);
+        }
+        if (!c.joinAfterSetUp)
+            sendSetUp();
+        // As the lobby's OK does.
+        ASSERT_NE(client.getMyPlayer(), nullptr);
+        client.getMyPlayer()->setReady(true);
+        ASSERT_EQ(client.sendPlayerReady(true), npOk);
+        // What was sent so far is gone (or came) before the faults change.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        client.getInterface()->setFaults(mix);
+        system.getInterface()->setFaults(mix);
+        const auto inStep = [&] {
+            const netCPlayer* there = system.getPlayerList().findPlayer(clientId);
+            return map == joined->getMapName() && there && there->isReady();
+        };
+        for (int i = 0; i < 200 && !inStep(); ++i) {
+            system.keepLobbyInStep();
+            client.keepLobbyInStep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        EXPECT_EQ(std::string(joined->getMapName()), map);
+        const netCPlayer* there = system.getPlayerList().findPlayer(clientId);
+        ASSERT_NE(there, nullptr);
+        EXPECT_TRUE(there->isReady());
+        EXPECT_TRUE(client.getMyPlayer()->isReady());
+        client.destroy();
+        for (int i = 0; i < 300 && system.getPlayerList().findPlayer(clientId); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 TEST(NetSystemSync, AloneTheWaitEndsAtOnceAndNumbersWrapFrom255To1) {
     netCSystem s;
     ASSERT_TRUE(s.updateSync());
