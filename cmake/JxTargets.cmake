@@ -106,6 +106,9 @@ function(jx_add_tests name)
   add_executable(${name} ${T_SOURCES} ${data_dir_source})
   set_property(GLOBAL APPEND PROPERTY JX_TEST_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE jx_test_main GTest::gtest GTest::gmock ${T_LIBS} jx_paths)
+  # An expectation as the body of an if without braces is an if inside the macro's own
+  # if/else: g++ warns of the else, which belongs where it should.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-else>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${JX_STAGE_DIR}/bin")
   jx_test_environment(env)

@@ -22,12 +22,12 @@ oxCNode::oxCNode() : scale(1.0f, 1.0f, 1.0f), name("unnamed"), bounds_colour(0, 
 }
 
 oxCNode::oxCNode(const oxCNode& other)
-    : oxCScriptedObject(other), translation(other.translation), rotation(other.rotation),
-      scale(other.scale), pivot(other.pivot), inertial_damping(other.inertial_damping),
-      lock_flags(other.lock_flags), name(""), target_name(other.target_name),
+    : oxCScriptedObject(other), options(other.options & ~uint32_t(OX_NODE_IN_COLLISION_OBJECTS |
+                                                                  OX_NODE_IN_COLLISION_TARGETS)),
+      lock_flags(other.lock_flags), inertial_damping(other.inertial_damping),
+      target_name(other.target_name), translation(other.translation), rotation(other.rotation),
+      scale(other.scale), pivot(other.pivot), name(""),
       clipping_plane_name(other.clipping_plane_name), bounds_colour(other.bounds_colour),
-      options(other.options &
-              ~uint32_t(OX_NODE_IN_COLLISION_OBJECTS | OX_NODE_IN_COLLISION_TARGETS)),
       altitude(other.altitude), collision_object_mask(other.collision_object_mask),
       collision_target_mask(other.collision_target_mask), opacity_override(other.opacity_override),
       palette_override(other.palette_override),

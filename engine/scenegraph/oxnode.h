@@ -447,22 +447,31 @@ class oxCNode : public oxCScriptedObject {
     // Reports the node's screen position to the render-info callback when it is in view.
     void returnRenderInfo(oxCRenderContext* ctx);
 
+    // The members every frame pass reads of every node it walks come first, in the node's
+    // first two cache lines (after the table pointer): a walk of a large scene takes a miss
+    // for each node it reaches, and the fewer lines a node's step touches the fewer misses.
+    oxCNode* parent = nullptr;
+    oxCNode* first_child = nullptr;
+    oxCNode* next = nullptr;
+    oxCScene* scene = nullptr;
+    uint32_t options = OX_NODE_PICKABLE;
+    uint32_t state = 0;
+    // Every cache held in the node's subtree, itself included, as ownCaches gives them: a
+    // superset (each node's holds its children's), so that a node moved many times a frame
+    // walks again only the parts of its subtree that cached world data since.
+    uint32_t subtree_caches = 0;
+    uint32_t lock_flags = 0;
+    float inertial_damping = 0.0f;
+    oxCName target_name;
     oxCVector3d translation;
     oxCVector3d rotation;
     oxCVector3d scale;
     oxCVector3d pivot;
     oxCVector3d required_rotation;
-    float inertial_damping = 0.0f;
-    uint32_t lock_flags = 0;
     oxCName name;
-    oxCNode* parent = nullptr;
-    oxCNode* first_child = nullptr;
     oxCNode* last_child = nullptr;
     oxCNode* prev = nullptr;
-    oxCNode* next = nullptr;
     oxCNode* target = nullptr;
-    oxCName target_name;
-    oxCScene* scene = nullptr;
     oxCPlane* clipping_plane = nullptr;
     oxCName clipping_plane_name;
     // The scene's count of departures and renames when target and clipping plane were cached.
@@ -476,12 +485,6 @@ class oxCNode : public oxCScriptedObject {
     oxCColour bounds_colour;
     oxNodeCollisionBounds collision_bounds;
     bool collision_bounds_valid = false;
-    uint32_t options = OX_NODE_PICKABLE;
-    uint32_t state = 0;
-    // Every cache held in the node's subtree, itself included, as ownCaches gives them: a
-    // superset (each node's holds its children's), so that a node moved many times a frame
-    // walks again only the parts of its subtree that cached world data since.
-    uint32_t subtree_caches = 0;
     oxCMatrix4d matrix;
     oxCMatrix4d inverse;
     oxCMatrix4d global_matrix;

@@ -82,6 +82,10 @@ void oxCNode::updateChildren() {
     } w(first_child);
     while (oxCNode* c = w.walk.next) {
         w.walk.next = c->next;
+        // The next sibling is far from this one in memory: its first lines are on their way
+        // while this one's subtree updates (a hint only; a node freed meanwhile is not read).
+        if (w.walk.next)
+            __builtin_prefetch(w.walk.next);
         c->update();
     }
 }

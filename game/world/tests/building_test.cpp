@@ -53,8 +53,9 @@ class deathSmoke {
     deathSmoke& operator=(const deathSmoke&) = delete;
 
   private:
-    static constexpr effectPlacement smoke[] = {{79, objpos(), 0}, {}};
-    static constexpr effectListEntry list[] = {{smoke, 2}, {nullptr, 0}};
+    // Not constexpr: objpos has a virtual destructor, which g++ will not evaluate here.
+    static inline const effectPlacement smoke[] = {{79, objpos(), 0}, {}};
+    static inline const effectListEntry list[] = {{smoke, 2}, {nullptr, 0}};
     comInfo* info;
     const effectListEntry* saved = nullptr;
 };
@@ -565,8 +566,8 @@ TEST_F(buildings, DeathByCauseEffectsAndModel) {
         auto* b = make(c.type, objpos(20, 0, 20), human);
         b->state = GS_WORK;
         // Its work effects end first.
-        static constexpr effectPlacement dust[] = {{80, objpos(), 0}, {}};
-        static constexpr effectListEntry working = {dust, 3};
+        static const effectPlacement dust[] = {{80, objpos(), 0}, {}};
+        static const effectListEntry working = {dust, 3};
         attachObjectEffects(b, &working, 3);
         ASSERT_EQ(jxtest::effectsOf(b, 3), 1);
         jxtest::clearJournal();

@@ -259,8 +259,8 @@ TEST_F(buildingOrders, TheQueueCallsAndThePanelCodes) {
     auto* works = make(kOneExitType, objpos(30, 0, 30), human);
     works->timer->start(commandObjTimer::kManufacture, kTank, 0, 0);
     works->jobType = kTank;
-    static constexpr effectPlacement dust[] = {{80, objpos(), 0}, {}};
-    static constexpr effectListEntry working = {dust, 1}, damage = {dust, 3};
+    static const effectPlacement dust[] = {{80, objpos(), 0}, {}};
+    static const effectListEntry working = {dust, 1}, damage = {dust, 3};
     attachObjectEffects(works, &working, 1);
     attachObjectEffects(works, &damage, 3);
     ASSERT_EQ(jxtest::effectsOf(works, 1), 1);

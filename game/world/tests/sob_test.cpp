@@ -301,9 +301,11 @@ TEST_F(mobileUnits, RouteRequestsCarryTheUnitsTerrainLimits) {
     EXPECT_FLOAT_EQ(boat.path->endPosition.y, 3.5f);
 
     // A new request replaces the old one; unrestricted ones are straight at once.
-    apath* first = boat.path;
+    // (The new route may take the old one's freed address: its end tells them apart.)
     boat.startPathTo(at(40, 0, 40), true);
-    EXPECT_NE(boat.path, first);
+    ASSERT_NE(boat.path, nullptr);
+    EXPECT_FLOAT_EQ(boat.path->endPosition.x, 40.0f);
+    EXPECT_FLOAT_EQ(boat.path->endPosition.z, 40.0f);
     EXPECT_TRUE(boat.path->isReady());
     EXPECT_NE(boat.path->getPathNode(), nullptr);
 }
