@@ -116,7 +116,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: jxrunner [--menu-frames N] [--level | --timed | --host | --join] [--record FILE]\n"
     "                [--picture FILE] [--shared FILE] [--expect-sound | --expect-silence]\n"
-    "                [--render-ticks N] [--draw-every-frame | --draw-every N]\n"
+    "                [--render-ticks N]\n"
+    "                [--draw-every-frame | --draw-until-picture | --draw-every N]\n"
     "                [--building | --factory | --holder | --preview | --mission | --structures |\n"
     "                --ai [--disturb] [--reload-ai] |\n"
     "                --skirmish [--disturb] [--computers N] [--frames N | --long]\n"
@@ -145,7 +146,9 @@ constexpr const char* kUsage =
     "change nothing in the world.\n"
     "The running level's scene is drawn only on the frames whose picture is taken (the others\n"
     "still update it, as when drawn); --draw-every-frame draws it on every running frame,\n"
-    "--draw-every N on every Nth (1 to 1000000).\n"
+    "--draw-until-picture on every one until the scene played alone asks for its picture (a\n"
+    "picture that differs when the frames before it are not drawn), --draw-every N on every\n"
+    "Nth (1 to 1000000).\n"
     "--pump-twice has the loop pump twice every running frame (a message the game ignores), as\n"
     "a message posted from another thread makes it, which must change nothing the game records.\n"
     "--timed plays the skirmish level as a timed game of one minute until it is decided and\n"
@@ -303,6 +306,11 @@ struct Script {
     int renderTicks = 1;
     int32_t lastExtraRenderFrame = -1;
     bool drawEveryFrame = false;
+    // --draw-until-picture: every running frame drawn until the scene played alone asks for its
+    // picture, then only the pictures' frames.
+    bool drawUntilPicture = false;
+    // The pictures the runner asked for itself (the running frame's), not the scene's.
+    int32_t ownPictures = 0;
     // --draw-every N: the running level's scene drawn on every Nth frame (0: not asked for).
     int32_t drawEvery = 0;
     bool level = false;
@@ -2287,6 +2295,10 @@ void drive(void*) {
         }
         if (GAME_STATE == GAME_RUNNING && aloneScene()) {
             aloneScene()->play();
+            // The scene's picture asked for is drawn whatever the interval (its frame takes a
+            // screenshot): the frames after it need not be.
+            if (script.drawUntilPicture && sceneKit::picturesAsked() > script.ownPictures)
+                theGateway.sceneDrawInterval = kPicturesOnly;
         } else if (GAME_STATE == GAME_RUNNING) {
             orderTestVehicle();
             orderFlagTaker();
@@ -2308,6 +2320,7 @@ void drive(void*) {
         if (GAME_STATE == GAME_RUNNING && script.pictureFile.empty() &&
             gameClock.getFrameCount() >= kPictureFrame) {
             script.pictureFile = sceneKit::askForPicture();
+            ++script.ownPictures;
         }
         if (GAME_STATE != GAME_RUNNING || gameClock.getFrameCount() < levelFrames())
             return;
@@ -2400,6 +2413,8 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--draw-every-frame") == 0) {
             script.drawEveryFrame = true;
+        } else if (std::strcmp(argv[i], "--draw-until-picture") == 0) {
+            script.drawUntilPicture = true;
         } else if (std::strcmp(argv[i], "--draw-every") == 0 && i + 1 < argc) {
             if (!sceneKit::readNumber(argv[++i], 1, 1000000, script.drawEvery)) {
                 std::fprintf(stderr, "jxrunner: --draw-every needs a number from 1 to 1000000\n");
@@ -2515,9 +2530,10 @@ int main(int argc, char** argv) {
     // The game's globals start from the state every game test gives them.
     jxtest::resetAll();
     // The live scene's window is pictured from outside, by the window system: every frame drawn.
-    theGateway.sceneDrawInterval = script.drawEveryFrame || liveScene::requested() ? 1
-                                   : script.drawEvery > 0 ? script.drawEvery
-                                                          : kPicturesOnly;
+    theGateway.sceneDrawInterval =
+        script.drawEveryFrame || script.drawUntilPicture || liveScene::requested() ? 1
+        : script.drawEvery > 0 ? script.drawEvery
+                               : kPicturesOnly;
     // The settings file exists, so that the game starts no set-up program (a file whose main
     // block is empty changes nothing).
     if (!writeSettingsFile())

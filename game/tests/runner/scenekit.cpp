@@ -158,11 +158,20 @@ void lookAt(const objpos& place, float beyond, float height, float distance) {
     view->select();
 }
 
+namespace {
+int32_t askedPictures = 0;
+}
+
 std::string askForPicture() {
     char name[32];
     std::snprintf(name, sizeof name, "c:\\Jx_%03d.tga", int(screenshotNumber % 1000));
     screenshotCount = 1;
+    ++askedPictures;
     return name;
+}
+
+int32_t picturesAsked() {
+    return askedPictures;
 }
 
 std::string readPicture(const std::string& file, dx8golden::Picture& out) {

@@ -136,6 +136,8 @@ void lookAt(const objpos& place, float beyond, float height, float distance);
 // The game's own screenshot of this frame, saved by the tick once the frame is drawn: the name
 // the game gives the file ("c:\Jx_000.tga").
 std::string askForPicture();
+// How many screenshots askForPicture has asked for in this process.
+int32_t picturesAsked();
 
 // Reads a screenshot the game saved. Empty when read, else why not.
 std::string readPicture(const std::string& file, dx8golden::Picture& out);
