@@ -84,6 +84,8 @@ bool serializeItems(poCArchive& archive, std::vector<T*>& items, bool loading, c
     return !archive.isFailed();
 }
 
+thread_local const char* eventMade = nullptr;
+
 void serializeText(poCArchive& archive, std::string& text, bool loading) {
     char* buffer = loading ? nullptr : text.data();
     archive.serialize(buffer, loading);
@@ -203,6 +205,18 @@ void eaCCuewire::readLevel() {
     takeEvents();
 }
 
+const char* eaCCuewire::eventBeingMade() {
+    return eventMade;
+}
+
+eaCCuewire::makingEvent::makingEvent(const char* name) : previous(eventMade) {
+    eventMade = name;
+}
+
+eaCCuewire::makingEvent::~makingEvent() {
+    eventMade = previous;
+}
+
 void eaCCuewire::takeEvents() {
     eaCEventList& list = model->eventList;
     const unsigned int count = list.getNumItems();
@@ -217,6 +231,7 @@ void eaCCuewire::takeEvents() {
         event->ored = source->isLogicalOrConditions();
         event->oneShot = source->isOneShot();
         const char* name = event->name.c_str();
+        const makingEvent making(name);
 
         eaCList<eaCOwner>* owners = source->getOwners();
         for (unsigned int o = 0; owners && o < owners->getNumItems(); ++o) {

@@ -8,10 +8,10 @@
 // loaded, and looks through its level block for the event list (symbol 17). A level without one
 // reads nothing more; otherwise the grammar "jx.grm" (searched also in "..\grammar") is read
 // into the event model, then the event list. The factories are called once per item, event by
-// event in file order (conditions, then actions). An ident a factory does not know (null) is
-// reported with its event: a condition so dropped means the event never fires, an action so
-// dropped is skipped. A missing grammar or a broken list is reported; the events read before
-// the fault stay.
+// event in file order (conditions, then actions), the event being made named meanwhile (see
+// eventBeingMade). An ident a factory does not know (null) is reported with its event: a
+// condition so dropped means the event never fires, an action so dropped is skipped. A missing
+// grammar or a broken list is reported; the events read before the fault stay.
 //
 // Rules of running:
 // - An event's owners each name a player group by their first value (see eaPlayerGroup.h; only
@@ -104,6 +104,22 @@ class eaCCuewire : public poCPersistence {
     RunState getRunState(int event, unsigned slot) const;
     // An event's name; empty outside.
     const char* getEventName(int event) const;
+
+    // The event whose conditions and actions the factories are being asked for, so that their
+    // reports can name it: its name, or "#N" (N its place in the list, from 1) when it has none.
+    // Null while no event is being made.
+    static const char* eventBeingMade();
+    // Makes the name the event being made for its lifetime (the previous one comes back after).
+    class makingEvent {
+      public:
+        explicit makingEvent(const char* name);
+        ~makingEvent();
+        makingEvent(const makingEvent&) = delete;
+        makingEvent& operator=(const makingEvent&) = delete;
+
+      private:
+        const char* previous;
+    };
 
   private:
     friend class eaCGameCondition;

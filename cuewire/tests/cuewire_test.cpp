@@ -1,8 +1,8 @@
 // The event system on fixture grammars and levels with test-only conditions and actions:
-// reading (no list, no grammar, a broken list, unknown idents, factory order), the group words
-// over kinds, teams and alliances, owners, all or any conditions, one-shot and resettable
-// events, events without conditions, blocks, the group walk of an inner condition, and two runs
-// logging the same calls.
+// reading (no list, no grammar, a broken list, unknown idents, factory order and the event each
+// call is for), the group words over kinds, teams and alliances, owners, all or any conditions,
+// one-shot and resettable events, events without conditions, blocks, the group walk of an inner
+// condition, and two runs logging the same calls.
 #include "capturesink.h"
 #include "cuewiretest.h"
 #include "eaCuewireLibrary.h"
@@ -101,11 +101,14 @@ TEST_F(cuewire, AMissingLevelIsReported) {
     EXPECT_TRUE(reported("Level script 'no-such-level.qlv' not found"));
 }
 
+// Each call names the event being made: its name, or its place in the list when it has none.
 TEST_F(cuewire, FactoriesAreCalledOncePerItemInFileOrder) {
     start({{"a", {"player 1"}, {{"SOLO", "c1"}, {"SOLO", "c2"}}, {{"DOIT", "", "a1"}}},
-           {"b", {"player 1"}, {{"SOLO", "c3"}}, {{"DOIT", "", "a2"}, {"DOIT", "", "a3"}}}});
+           {"", {"player 1"}, {{"SOLO", "c3"}}, {{"DOIT", "", "a2"}, {"DOIT", "", "a3"}}}});
     EXPECT_EQ(only(run(), "make"), (Lines{"make SOLO c1", "make SOLO c2", "make DOIT a1",
                                           "make SOLO c3", "make DOIT a2", "make DOIT a3"}));
+    EXPECT_EQ(world().madeFor, (Lines{"a", "a", "a", "#2", "#2", "#2"}));
+    EXPECT_EQ(eaCCuewire::eventBeingMade(), nullptr);
     EXPECT_TRUE(only(run(3), "make").empty());
     EXPECT_EQ(system->getNumEvents(), 2);
 }

@@ -37,6 +37,8 @@ struct World {
     // The live team of each slot (0: none): allies share one, enemies differ, neither for 0.
     int team[10] = {};
     std::vector<std::string> log;
+    // The event being made at each factory call, in call order ("-" for none).
+    std::vector<std::string> madeFor;
 };
 
 inline World& world() {
@@ -181,7 +183,13 @@ inline std::string identOf(eaCLogic* logic) {
     return logic->getLogicType()->getIdent().getIdentString();
 }
 
+inline void noteEventBeingMade() {
+    const char* event = eaCCuewire::eventBeingMade();
+    world().madeFor.push_back(event ? event : "-");
+}
+
 inline eaCGameCondition* makeCondition(eaCCondition* item) {
+    noteEventBeingMade();
     const std::string ident = identOf(item);
     const std::vector<std::string> v = values(item);
     eaCGameCondition* made = nullptr;
@@ -202,6 +210,7 @@ inline eaCGameCondition* makeCondition(eaCCondition* item) {
 }
 
 inline eaCGameAction* makeAction(eaCAction* item) {
+    noteEventBeingMade();
     const std::string ident = identOf(item);
     const std::vector<std::string> v = values(item);
     const int32_t holds = ident == "DOIT" ? 0 : ident == "HOLD" ? 1 : ident == "PAIR" ? 2 : -1;

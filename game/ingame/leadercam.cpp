@@ -148,6 +148,24 @@ void leadercam::turnOff() {
     }
 }
 
+void leadercam::keptHandles(int32_t& leader, int32_t& shown) {
+    const leadercam* panel = current();
+    auto live = [](int32_t handle) {
+        return handle != -1 && obj_index_list::getObject(handle) ? handle : -1;
+    };
+    leader = panel ? live(panel->leader) : -1;
+    shown = panel ? live(panel->shownObject) : -1;
+}
+
+void leadercam::giveBack(int32_t leader, int32_t shown) {
+    leadercam* panel = current();
+    if (!panel)
+        return;
+    panel->stopShowing();
+    panel->setLeader(leader);
+    panel->show(shown, -1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // What is shown
 

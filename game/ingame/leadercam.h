@@ -50,6 +50,12 @@ class leadercam : public jxcMenu {
     static void takeLeader(int32_t handle);
     // The keyboard's switch-off: no leader and nothing shown until asked again.
     static void turnOff();
+    // What a saved game keeps of the open panel: its leader and its shown object, -1 for none
+    // (no panel, or a handle whose object is gone).
+    static void keptHandles(int32_t& leader, int32_t& shown);
+    // Gives them back to the open panel after a load: whatever it showed goes, the leader is set
+    // and the object is shown without a time limit (a handle that names no live object is none).
+    static void giveBack(int32_t leader, int32_t shown);
     // ---- End of the world's and the keyboard's ----
 
     // A live handle becomes the leader; -1 or a stale handle clears it (and, with nothing shown,

@@ -1,9 +1,10 @@
 // The condition and action factories: the ident selects the class, whose constructor reads and
 // decodes the parameter texts in its template's order; the object is filed in the game's list.
-// A template that holds fewer values than its ident reads is reported once with the ident;
-// the missing values decode as their rule's "none".
+// A template that holds fewer values than its ident reads is reported once with the ident and
+// the event being made; the missing values decode as their rule's "none".
 #include "mission/factories.h"
 
+#include "eaCuewire.h"
 #include "eaLogicKinds.h"
 #include "mission/aiactions.h"
 #include "mission/battalionactions.h"
@@ -200,9 +201,11 @@ template <class Entry, size_t N> const Entry* find(const Entry (&table)[N], cons
 void reportShort(const missionParams& params, const char* kind) {
     if (params.getMissing() == 0)
         return;
+    const char* event = eaCCuewire::eventBeingMade();
+    const std::string where = event ? "event \"" + std::string(event) + "\"" : "no event";
     gameError.setData(eCError::kDefaultLevel, __FILE__, __LINE__);
-    eCError::handle("%s \"%s\": %d parameter value(s) missing, read as none", kind,
-                    params.ident().c_str(), int(params.getMissing()));
+    eCError::handle("%s \"%s\" of %s: %d parameter value(s) missing, read as none", kind,
+                    params.ident().c_str(), where.c_str(), int(params.getMissing()));
 }
 
 } // namespace

@@ -261,6 +261,9 @@ void cJx::serializeGame(poCArchive& archive, bool loading) {
     serializeStandDownSwitch(archive, loading);
     qALife::serializeAll(archive, loading);
     serializePickupState(archive, loading);
+    // Every object is read: the leader camera follows what it followed.
+    if (loading && !archive.isFailed())
+        giveBackLeaderCamera();
     if (loading && archive.isFailed()) {
         // Nothing of a failed read stays: what the tables took goes with the unfiled players
         // still there, then those players, and the minimap that names the game's players.

@@ -4,6 +4,7 @@
 #include "shell/savegame.h"
 
 #include "gui/camplayer.h"
+#include "ingame/leadercam.h"
 #include "mission/eventaction.h"
 #include "mission/eventmessages.h"
 #include "mission/objectives.h"
@@ -91,7 +92,14 @@ template <class T> void ownedList(poCArchive& archive, T*& list, bool loading) {
     list = value;
 }
 
+// The leader camera's leader and shown object as the game root's record last read them.
+int32_t readLeaderCamera[2] = {-1, -1};
+
 } // namespace
+
+void giveBackLeaderCamera() {
+    leadercam::giveBack(readLeaderCamera[0], readLeaderCamera[1]);
+}
 
 void cJx::serialize(poCArchive& archive, bool loading) {
     if (!archive._isFirstSerialize("cJx"))
@@ -177,6 +185,12 @@ void cJx::serialize(poCArchive& archive, bool loading) {
     // 26.
     archive.serialize(playStartTime, loading);
     archive.serialize(colourDepth, loading);
+    // The leader camera's leader and shown object, after the rest of the record.
+    int32_t leaderCamera[2] = {-1, -1};
+    if (!loading)
+        leadercam::keptHandles(leaderCamera[0], leaderCamera[1]);
+    archive.serialize(leaderCamera[0], loading);
+    archive.serialize(leaderCamera[1], loading);
     if (!loading || archive.isFailed())
         return;
     // What was read becomes the game's only once the record is whole.
@@ -208,6 +222,7 @@ void cJx::serialize(poCArchive& archive, bool loading) {
     replaySwitch = replay != 0;
     setResultShown(result);
     aiEnabled = ai;
+    std::copy(std::begin(leaderCamera), std::end(leaderCamera), std::begin(readLeaderCamera));
     gameRandom.setSeed(seeds[0]);
     effectRandom.setSeed(seeds[1]);
     // The record keeps no frame-time ring: the frames before the save were the clock's steps,

@@ -109,6 +109,9 @@ struct savedGameHeader {
     int32_t type = 0;
     int32_t slotKinds[kSkirmishSlots] = {};
 };
+// Gives the leader camera's leader and shown object, as the game root's record last read them, to
+// the open panel (a saved game's load does it once every object is read).
+void giveBackLeaderCamera();
 // Reads a saved game's header and checks it: its level a valid entry of the level list, its game
 // type one of the three. False (the archive failed with the reason) otherwise.
 bool readSavedGameHeader(poCArchive& archive, savedGameHeader& header);

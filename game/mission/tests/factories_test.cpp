@@ -1,7 +1,8 @@
 // The factories: every ident of the staged grammar that the game knows makes its class with its
 // parameters decoded, filed in the game's list; an unknown ident makes nothing; a short template
-// is reported and decodes the missing values as none; saved and loaded, the objects write the
-// same bytes and shared variables stay shared.
+// is reported with its ident and event and decodes the missing values as none; saved and loaded,
+// the objects write the same bytes and shared variables stay shared.
+#include "eaCuewire.h"
 #include "eaGameAction.h"
 #include "eaGameCondition.h"
 #include "eaGrammar.h"
@@ -258,11 +259,22 @@ TEST(missionFactories, AShortTemplateIsReportedAndItsMissingValuesDecodeAsNone) 
     ASSERT_TRUE(items.loaded);
     jxtest::CaptureSink sink;
     gameError.addSink(&sink, false);
-    // "TCTR" reads a name, a comparison and a value: only the name is there.
-    auto* tctr =
-        dynamic_cast<eaCTestCounter*>(createGameCondition(items.condition("TCTR", {"kills"})));
-    // "WAIT" without any value.
-    auto* wait = dynamic_cast<eaCWait*>(createGameAction(items.action("WAIT", {})));
+    // "TCTR" reads a name, a comparison and a value: only the name is there. The report names
+    // the event being made.
+    eaCTestCounter* tctr = nullptr;
+    {
+        const eaCCuewire::makingEvent making("ambush");
+        tctr =
+            dynamic_cast<eaCTestCounter*>(createGameCondition(items.condition("TCTR", {"kills"})));
+    }
+    // "WAIT" without any value, in an event without a name.
+    eaCWait* wait = nullptr;
+    {
+        const eaCCuewire::makingEvent making("#3");
+        wait = dynamic_cast<eaCWait*>(createGameAction(items.action("WAIT", {})));
+    }
+    // "SCTR" without its value, made outside any event.
+    auto* sctr = dynamic_cast<eaCSetCounter*>(createGameAction(items.action("SCTR", {"kills"})));
     gameError.removeSink(&sink);
     ASSERT_NE(tctr, nullptr);
     ASSERT_NE(wait, nullptr);
@@ -273,12 +285,20 @@ TEST(missionFactories, AShortTemplateIsReportedAndItsMissingValuesDecodeAsNone) 
     // Without its comparison the counting condition does not hold, whatever the counter says.
     EXPECT_FALSE(tctr->test(1));
     EXPECT_EQ(wait->getDuration(), 0);
-    ASSERT_EQ(sink.lines.size(), 3u);
-    EXPECT_NE(sink.lines[0].find("TCTR"), std::string::npos) << sink.lines[0];
-    EXPECT_NE(sink.lines[0].find("2 parameter value(s) missing"), std::string::npos);
+    ASSERT_NE(sctr, nullptr);
+    ASSERT_EQ(sink.lines.size(), 4u);
+    EXPECT_NE(sink.lines[0].find("condition \"TCTR\" of event \"ambush\": 2 parameter value(s) "
+                                 "missing"),
+              std::string::npos)
+        << sink.lines[0];
     EXPECT_NE(sink.lines[1].find("WAIT"), std::string::npos) << sink.lines[1];
     EXPECT_NE(sink.lines[1].find("holds no number"), std::string::npos) << sink.lines[1];
-    EXPECT_NE(sink.lines[2].find("WAIT"), std::string::npos) << sink.lines[2];
+    EXPECT_NE(sink.lines[2].find("action \"WAIT\" of event \"#3\": 1 parameter value(s) missing"),
+              std::string::npos)
+        << sink.lines[2];
+    EXPECT_NE(sink.lines[3].find("action \"SCTR\" of no event: 1 parameter value(s) missing"),
+              std::string::npos)
+        << sink.lines[3];
 }
 
 TEST(missionFactories, TwoActionsNamingOneFlagShareItAndOnlyTheFirstOwnsIt) {

@@ -1,8 +1,8 @@
 // The whole saved game's archive: what a game holds beside its objects (players, territories,
-// heroes, the computer players' names, panel values, the root's record, the mission's clock) reads
-// back into an emptied game and writes the same bytes again; every cut of it fails; a load of a
-// missing or damaged save leaves the front end with its reason; the development key's quick save
-// shows its text over the scene, then writes the save.
+// heroes, the computer players' names, panel values, the root's record, the mission's clock, the
+// leader camera's objects) reads back into an emptied game and writes the same bytes again; every
+// cut of it fails; a load of a missing or damaged save leaves the front end with its reason; the
+// development key's quick save shows its text over the scene, then writes the save.
 #include "ai/aimanagers.h"
 #include "ai/battalion.h"
 #include "ai/buildingmanager.h"
@@ -10,6 +10,8 @@
 #include "ai/resourcemanager.h"
 #include "ai/resourcetables.h"
 #include "gui/lobbysettings.h"
+#include "gui/objectdialog.h"
+#include "ingame/leadercam.h"
 #include "ingame/minimap.h"
 #include "mission/countdowndisplay.h"
 #include "neterror.h"
@@ -321,6 +323,61 @@ TEST_F(savedGame, TheCountdownClockReadsBackInItsStyle) {
     }
     theCountdownDisplay.show(nullptr, 0);
     countdownDisplay::resetList();
+}
+
+// The leader camera's leader and shown object read back as the open panel's, the object shown
+// without a time limit, whatever the panel showed before the load; an object gone before the save
+// reads back as none, and a save right after the load writes the same bytes.
+TEST_F(savedGame, TheLeaderCamerasLeaderAndShownObjectReadBack) {
+    ASSERT_TRUE(theObjectDialog.openDialog(leadercam::kDialogId, 0, DIALOG_ACTIVATE, false));
+    leadercam* panel = leadercam::current();
+    ASSERT_NE(panel, nullptr);
+    // The objects a case names: none, the two territories' flags, a flag deleted before the save.
+    enum Pick { kNone, kFirst, kSecond, kGone };
+    struct Case {
+        const char* name;
+        Pick leader;
+        Pick shown;
+        Pick readLeader;
+        Pick readShown;
+    };
+    const Case cases[] = {
+        {"a leader and a shown object", kFirst, kSecond, kFirst, kSecond},
+        {"one object both", kSecond, kSecond, kSecond, kSecond},
+        {"a leader alone", kSecond, kNone, kSecond, kNone},
+        {"a shown object alone", kNone, kFirst, kNone, kFirst},
+        {"neither", kNone, kNone, kNone, kNone},
+        {"a gone leader", kGone, kFirst, kNone, kFirst},
+        {"a gone shown object", kFirst, kGone, kFirst, kNone},
+    };
+    auto handleOf = [](Pick pick, const terrFlag* gone) {
+        const commandObj* object = pick == kFirst    ? territories[0]->homeFlag
+                                   : pick == kSecond ? territories[1]->homeFlag
+                                   : pick == kGone   ? gone
+                                                     : nullptr;
+        return object ? object->handleRecord.handle : -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* gone = new terrFlag(objpos(48, 0, 48), cJxGamePlayers::getPlayer(1));
+        panel->stopShowing();
+        panel->setLeader(handleOf(c.leader, gone));
+        panel->show(handleOf(c.shown, gone), -1);
+        ASSERT_EQ(panel->getLeader(), handleOf(c.leader, gone));
+        ASSERT_EQ(panel->getShownObject(), handleOf(c.shown, gone));
+        // False: found and deleted.
+        ASSERT_FALSE(theObjectHandler->deleteObject(gone));
+        const std::vector<unsigned char> bytes = write();
+        // Before the load the panel follows something else, the shown one for a while.
+        panel->stopShowing();
+        panel->setLeader(handleOf(kSecond, nullptr));
+        panel->show(handleOf(kFirst, nullptr), 10);
+        ASSERT_TRUE(read(bytes));
+        EXPECT_EQ(panel->getLeader(), handleOf(c.readLeader, nullptr));
+        EXPECT_EQ(panel->getShownObject(), handleOf(c.readShown, nullptr));
+        EXPECT_FALSE(panel->isTimed());
+        EXPECT_EQ(write(), bytes);
+    }
 }
 
 TEST_F(savedGame, AGameSavedBeforeItsMinimapsFirstUpdateKeepsItsPlayers) {
