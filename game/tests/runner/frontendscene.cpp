@@ -382,7 +382,7 @@ bool requested() {
 void play() {
     if (!scene.requested || scene.closedByRunner)
         return;
-    // The world checksum of every running frame: the two runs must agree on it.
+    // The world checksum of every running frame, against the recorded regression.
     if (GAME_STATE == GAME_RUNNING && gameClock.getFrameCount() != scene.lastChecksumFrame) {
         scene.lastChecksumFrame = gameClock.getFrameCount();
         char line[64];

@@ -139,7 +139,8 @@ constexpr const char* kUsage =
     "Any \"Fatal Error\" reported (a message box or the game's error report) fails the run. The\n"
     "level's own scenes compare the world checksum of every running frame with the recorded\n"
     "regression game/tests/runner/golden/level_checksums.txt, a scene played alone (but the\n"
-    "duels and the band) with its own, golden/<scene>_checksums.txt (JX_UPDATE_CHECKSUMS=1\n"
+    "duels and the band) with its own, golden/<scene>_checksums.txt, and the front-end scene\n"
+    "with golden/frontend_checksums.txt, which holds its steps' notes too (JX_UPDATE_CHECKSUMS=1\n"
     "writes the file anew from the run).\n"
     "--render-ticks N draws every running frame N times (1 to 8, default 1): the extra ticks only\n"
     "draw the scene, as a network game's machine does while it waits for the others, and must\n"
@@ -694,15 +695,15 @@ std::string fatalFault() {
 // A change of the world's behaviour that both runs of a scene would share still shows, and a
 // scene run once still shows a world that runs differently from one run to the next.
 // JX_UPDATE_CHECKSUMS=1 in the environment writes the file anew from the run (say in the commit
-// why the world changed).
+// why the world changed). A scene may record its own notes too: those that begin with `also`.
 std::string checksumsFile(const char* name) {
     return std::string("game/tests/runner/golden/") + name + "_checksums.txt";
 }
 
-std::string checksumsFault(const char* name) {
+std::string checksumsFault(const char* name, const char* also = nullptr) {
     std::vector<std::string> ran;
     for (const std::string& entry : jxtest::journal())
-        if (entry.rfind("world checksum ", 0) == 0)
+        if (entry.rfind("world checksum ", 0) == 0 || (also && entry.rfind(also, 0) == 0))
             ran.push_back(entry);
     const std::string file = checksumsFile(name);
     const std::string path = std::string(JX_SOURCE_DIR) + "/" + file;
@@ -2594,7 +2595,11 @@ int main(int argc, char** argv) {
         const std::string stem =
             pictureCopy ? std::string(pictureCopy).substr(0, std::string(pictureCopy).rfind('.'))
                         : std::string();
-        const std::string fault = frontEndScene::fault(pictureCopy ? stem.c_str() : nullptr);
+        std::string fault = frontEndScene::fault(pictureCopy ? stem.c_str() : nullptr);
+        // Its level's world checksums and its steps (what each showed, at which frame) against
+        // its recorded regression.
+        if (fault.empty())
+            fault = checksumsFault("frontend", "front end: ");
         if (!fault.empty()) {
             std::fprintf(stderr, "jxrunner: %s\n", fault.c_str());
             return 1;
