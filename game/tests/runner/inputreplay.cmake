@@ -3,40 +3,56 @@
 # then driven round a square (the band alone, --band: the intro skipped, none of the level's other
 # scenes, fewer frames); both recordings must be the same bytes and the runs the same calls. A
 # third run plays the first recording back in place of the devices and must record the same calls
-# again.
+# again. The two recording runs go on at the same time (each in a user folder of its own).
 #   cmake -D RUNNER=<program> -D WORK=<folder> -P inputreplay.cmake
-set(runs a b c)
-foreach(run ${runs})
+# Runs jxrunner in the named runs' folders at the same time, each with its mode in mode_<run>
+# (--record-input or --play-input), and fails unless each ended with code 0; ends the script
+# quietly when they skip (code 77).
+macro(run_at_once)
+  set(commands)
+  foreach(run ${ARGN})
+    # Each run's output and exit status go to files of its own, so that the runs go on together.
+    list(APPEND commands COMMAND sh -c
+      "cd '${WORK}/${run}' && \"$@\" > out.txt 2> err.txt
+      echo $? > rc.txt" sh ${CMAKE_COMMAND} -E env JX_HOME=${WORK}/${run}/home
+      ${RUNNER} --band --menu-frames 1 ${mode_${run}} --record record.txt)
+  endforeach()
+  execute_process(${commands})
+  foreach(run ${ARGN})
+    set(result 1000)
+    if(EXISTS ${WORK}/${run}/rc.txt)
+      file(STRINGS ${WORK}/${run}/rc.txt result LIMIT_COUNT 1)
+    endif()
+    file(READ ${WORK}/${run}/out.txt output)
+    file(READ ${WORK}/${run}/err.txt errors)
+    message("run ${run} (${mode_${run}}): exit ${result}\n${output}${errors}")
+    if(result EQUAL 77)
+      return()
+    endif()
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "jxrunner failed in run ${run}: ${result}")
+    endif()
+  endforeach()
+endmacro()
+
+foreach(run a b c)
   file(REMOVE_RECURSE ${WORK}/${run})
   file(MAKE_DIRECTORY ${WORK}/${run}/home)
-  if(run STREQUAL "c")
-    # The recording goes where the played run's game looks for it, at the same place in its own
-    # user folder.
-    file(GLOB_RECURSE recorded RELATIVE ${WORK}/a/home ${WORK}/a/home/*input.rec)
-    if(NOT recorded)
-      message(FATAL_ERROR "the first run left no input.rec in ${WORK}/a/home")
-    endif()
-    get_filename_component(folder ${WORK}/c/home/${recorded} DIRECTORY)
-    file(COPY ${WORK}/a/home/${recorded} DESTINATION ${folder})
-    set(mode --play-input)
-  else()
-    set(mode --record-input)
-  endif()
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env JX_HOME=${WORK}/${run}/home
-      ${RUNNER} --band --menu-frames 1 ${mode} --record record.txt
-    WORKING_DIRECTORY ${WORK}/${run}
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE errors)
-  message("run ${run} (${mode}): exit ${result}\n${output}${errors}")
-  if(result EQUAL 77)
-    return()
-  endif()
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "jxrunner failed in run ${run}: ${result}")
-  endif()
 endforeach()
+# The two recording runs go on at the same time.
+set(mode_a --record-input)
+set(mode_b --record-input)
+run_at_once(a b)
+# The recording goes where the played run's game looks for it, at the same place in its own user
+# folder.
+file(GLOB_RECURSE recorded RELATIVE ${WORK}/a/home ${WORK}/a/home/*input.rec)
+if(NOT recorded)
+  message(FATAL_ERROR "the first run left no input.rec in ${WORK}/a/home")
+endif()
+get_filename_component(folder ${WORK}/c/home/${recorded} DIRECTORY)
+file(COPY ${WORK}/a/home/${recorded} DESTINATION ${folder})
+set(mode_c --play-input)
+run_at_once(c)
 file(GLOB_RECURSE recorded_a ${WORK}/a/home/*input.rec)
 file(GLOB_RECURSE recorded_b ${WORK}/b/home/*input.rec)
 if(NOT recorded_a OR NOT recorded_b)
