@@ -25,7 +25,8 @@ class oxCDummy : public oxCNode {
     // The marker's box while the marker shows, else the empty box at the origin.
     const oxCBox3d& getOwnBoundingBox() override;
     void render(oxCRenderContext* ctx) override;
-    void update() override;
+    void update() final;
+    bool updatesOnlyChildren() const final { return true; }
 
     bool getFlag(oxDummyFlag bit) const { return (flags & bit) != 0; }
     // Each changes the marker's visibility, so the boxes up the tree are made again.

@@ -29,7 +29,8 @@ class oxCGroup : public oxCNode {
     const oxCBox3d& getBoundingBox() override;
     void render(oxCRenderContext* ctx) override;
     // A hidden group updates nothing below it.
-    void update() override;
+    void update() final;
+    bool updatesOnlyChildren() const final { return true; }
 
     oxCTexture* getCustomShadow() const { return shadow.getCustomShadow(); }
     void setCustomShadow(oxCTexture* texture);

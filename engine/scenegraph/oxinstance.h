@@ -20,5 +20,6 @@ class oxCInstance : public oxCNode {
     const char* getTypeString() override { return "instance"; }
     // No hidden test: a hidden instance and its subtree are still drawn.
     void render(oxCRenderContext* ctx) override;
-    void update() override;
+    void update() final;
+    bool updatesOnlyChildren() const final { return true; }
 };

@@ -87,6 +87,7 @@ void oxCNode::addChild(oxCNode* child) {
         child->prev = child->next = nullptr;
         child->onLinked();
         noteCaches(child->subtree_caches);
+        wakeUpdate();
     } else {
         first_child->addSibling(child, OX_ORDER_LAST);
     }
@@ -135,14 +136,19 @@ void oxCNode::addSibling(oxCNode* node, oxOrder order) {
     if (!node->next && parent)
         parent->last_child = node;
     node->onLinked();
-    if (parent)
+    if (parent) {
         parent->noteCaches(node->subtree_caches);
+        parent->wakeUpdate();
+    }
 }
 
 void oxCNode::detach() {
-    for (ChildWalk* w = child_walks; w; w = w->outer)
+    for (ChildWalk* w = child_walks; w; w = w->outer) {
         if (w->next == this)
             w->next = next;
+        if (w->current == this)
+            w->current = nullptr;
+    }
     if (parent && parent->last_child == this)
         parent->last_child = prev;
     if (prev)
@@ -192,6 +198,7 @@ void oxCNode::relink(oxCNode* newParent) {
     }
     newParent->last_child = this;
     newParent->noteCaches(subtree_caches);
+    newParent->wakeUpdate();
     clearOwnCaches();
     newParent->invalidateBoundingBox(false);
 }
@@ -347,8 +354,10 @@ void oxCNode::setOption(uint32_t bits) {
         destroyShadow(); // the shadow is rebuilt with the new setting
     // Units restate their options every frame: the subtree's caches are dropped only when an
     // option changed, not once a frame for every node under every unit.
-    if (options != before)
+    if (options != before) {
         clearOwnCaches();
+        wakeUpdate();
+    }
 }
 
 void oxCNode::clearOption(uint32_t bits) {
@@ -356,8 +365,10 @@ void oxCNode::clearOption(uint32_t bits) {
     options &= ~bits;
     if (bits == OX_NODE_BRIDGE)
         destroyShadow();
-    if (options != before)
+    if (options != before) {
         clearOwnCaches();
+        wakeUpdate();
+    }
 }
 
 uintptr_t oxCNode::getData(int index) const {

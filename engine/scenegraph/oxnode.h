@@ -207,6 +207,9 @@ class oxCNode : public oxCScriptedObject {
     virtual const oxCBox3d& getBoundingBox();
     virtual void render(oxCRenderContext* ctx) = 0;
     virtual void update() = 0;
+    // True for the types whose update is the shared step alone (updateChildren): a node of such
+    // a type whose own step and whole subtree do nothing is passed by (see children_idle).
+    virtual bool updatesOnlyChildren() const { return false; }
     virtual void onTransformed();
     // Whether the node (or, with subtree, any node below it) uses the resource.
     virtual bool usesTexture(oxCTexture* texture, bool subtree);
@@ -336,7 +339,11 @@ class oxCNode : public oxCScriptedObject {
     void resetTransforms();
     void setAltitude(float a);
     float getAltitude() const { return altitude; }
-    void setInertialDamping(float d) { inertial_damping = d; }
+    void setInertialDamping(float d) {
+        if (d != inertial_damping)
+            wakeUpdate();
+        inertial_damping = d;
+    }
     float getInertialDamping() const { return inertial_damping; }
 
     // Pivot frame: position -> pivot, rotation -> rotation, scale -> (1, 1, 1).
@@ -379,7 +386,8 @@ class oxCNode : public oxCScriptedObject {
 
     // ---- frame passes ---------------------------------------------------------------------------
     // The shared update step of node types' update: targeting registration with the scene,
-    // ground placement, then every child's update.
+    // ground placement, then every child's update, unless every child's subtree was found to do
+    // nothing in an earlier pass and nothing changed below since (children_idle).
     void updateChildren();
     // The shared render step of node types' render, after they drew themselves: the custom-render
     // callback, debug drawing, culling of the scene's children, then each child drawn with its
@@ -437,6 +445,20 @@ class oxCNode : public oxCScriptedObject {
         return (state & 0xFFu) | (global_bounds_valid ? kWorldBoundsCached : 0u) |
                (collision_bounds_valid ? kCollisionBoundsCached : 0u);
     }
+    // Whether the node's update and its whole subtree's do nothing: a type whose update is the
+    // shared step alone, no targeting (target name, at-camera option, damping), no ground
+    // placement, and every child's subtree idle as found by the last walk.
+    bool isUpdateIdle() const {
+        return children_idle && target_name.isEmpty() && inertial_damping <= 0.0f &&
+               !(options & (OX_NODE_AT_CAMERA | OX_NODE_ON_GROUND)) && updatesOnlyChildren();
+    }
+    // Every change that can make a node's update do something (an option, a target, damping, a
+    // child linked) calls this on the node: it and all its ancestors walk their children again
+    // at the next update.
+    void wakeUpdate() {
+        for (oxCNode* n = this; n; n = n->parent)
+            n->children_idle = false;
+    }
     const oxCMatrix4d& calcMatrix();
     // The ground step of the update pass: rests the node's box on the terrain (or water) of the
     // scene's map plus the altitude, optionally tilted to the slope.
@@ -462,6 +484,9 @@ class oxCNode : public oxCScriptedObject {
     uint32_t subtree_caches = 0;
     uint32_t lock_flags = 0;
     float inertial_damping = 0.0f;
+    // Every child's subtree does nothing at update (isUpdateIdle), as the last walk of the
+    // children found and no change since made false (wakeUpdate): the walk is skipped.
+    bool children_idle = false;
     oxCName target_name;
     oxCVector3d translation;
     oxCVector3d rotation;
@@ -529,9 +554,10 @@ class oxCNode : public oxCScriptedObject {
 
     // The child walks of the update passes under way, innermost first: a node that leaves its
     // parent during one moves the walk's next node on to its own next sibling, so that a node
-    // deleted during the pass is never reached.
+    // deleted during the pass is never reached (nor read after its own update).
     struct ChildWalk {
         oxCNode* next;
+        oxCNode* current; // null once the child being updated has left the parent
         ChildWalk* outer;
     };
     static ChildWalk* child_walks;

@@ -73,20 +73,28 @@ void oxCNode::updateChildren() {
         s->recordTargetingNode(this);
     if (s && (options & OX_NODE_ON_GROUND))
         placeOnGround();
+    if (children_idle)
+        return;
+    // Set before the walk so that a change during it (wakeUpdate) leaves it false.
+    children_idle = true;
     // A child's update may move or delete other nodes (its next sibling among them): the walk's
     // next node is kept where detach can move it on.
     struct Walk {
         ChildWalk walk;
-        explicit Walk(oxCNode* first) : walk{first, child_walks} { child_walks = &walk; }
+        explicit Walk(oxCNode* first) : walk{first, nullptr, child_walks} { child_walks = &walk; }
         ~Walk() { child_walks = walk.outer; }
     } w(first_child);
     while (oxCNode* c = w.walk.next) {
         w.walk.next = c->next;
+        w.walk.current = c;
         // The next sibling is far from this one in memory: its first lines are on their way
         // while this one's subtree updates (a hint only; a node freed meanwhile is not read).
         if (w.walk.next)
             __builtin_prefetch(w.walk.next);
         c->update();
+        // A child that left during its update is not read again (it may be gone).
+        if (w.walk.current && !c->isUpdateIdle())
+            children_idle = false;
     }
 }
 

@@ -359,6 +359,7 @@ void oxCNode::setTarget(const oxCName& targetName) {
     target_name = targetName;
     target = nullptr;
     clearOwnCaches();
+    wakeUpdate();
 }
 
 oxCPlane* oxCNode::getClippingPlane() {

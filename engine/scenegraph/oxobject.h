@@ -63,7 +63,8 @@ class oxCObject : public oxCNode {
     // The union of the parts' device-mesh boxes.
     const oxCBox3d& getOwnBoundingBox() override;
     void render(oxCRenderContext* ctx) override;
-    void update() override { updateChildren(); }
+    void update() final { updateChildren(); }
+    bool updatesOnlyChildren() const final { return true; }
     bool usesTexture(oxCTexture* texture, bool deep) override;
     bool usesMaterial(oxCMaterial* material, bool deep) override;
     bool usesMesh(oxCMesh* mesh, bool deep) override;

@@ -3,14 +3,19 @@
 #include "framenodes.h"
 #include "oxanimator.h"
 #include "oxcamera.h"
+#include "oxdummy.h"
+#include "oxgroup.h"
+#include "oxinstance.h"
 #include "oxlight.h"
 #include "oxmap.h"
+#include "oxobject.h"
 #include "oxscene.h"
 #include "testnodes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using oxtest::frameEvents;
@@ -197,6 +202,121 @@ TEST_F(SceneUpdate, TheMapIsTheFirstMapNodeOfTheTreeAtEachUpdate) {
     delete deep;
     scene.update();
     EXPECT_EQ(scene.getMap(), shallow);
+}
+
+// A chain of the node types whose update is the shared step alone (object, group, instance,
+// dummy) does nothing at update once walked: later passes skip it. Each change that makes a node
+// of it do something at update shows at the next pass, however many passes skipped it before.
+TEST_F(SceneUpdate, ANodeBelowSkippedPassesUpdatesAgainAfterEachChangeThatGivesItWork) {
+    struct Tree {
+        oxCScene scene;
+        oxCCamera* camera = new oxCCamera;
+        FrameNode* mark = new FrameNode(OX_NODE_TYPE_GROUP, "mark");
+        oxCGroup* parked = new oxCGroup; // hidden: what is under it is not updated
+        FrameNode* parkedNode = new FrameNode(OX_NODE_TYPE_GROUP, "parked");
+        oxCObject* object = new oxCObject;
+        oxCGroup* group = new oxCGroup;
+        oxCInstance* instance = new oxCInstance;
+        oxCDummy* deep = new oxCDummy;
+        Tree() {
+            scene.addChild(camera);
+            camera->setTranslation(oxCVector3d(3, 4, 5), OX_TRANSFORM_SET);
+            scene.selectCamera(camera);
+            scene.addChild(mark);
+            mark->setOwnBox(oxtest::unitBox());
+            mark->setTranslation(oxCVector3d(10, 0, 0), OX_TRANSFORM_SET);
+            scene.addChild(parked);
+            parked->addChild(parkedNode);
+            parked->setOption(OX_NODE_HIDDEN);
+            scene.addChild(object);
+            object->addChild(group);
+            group->addChild(instance);
+            instance->addChild(deep);
+            deep->rename(oxCName("deep"));
+            deep->setTranslation(oxCVector3d(0, 20, 0), OX_TRANSFORM_SET);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Tree&)> change;
+        std::function<bool(Tree&)> updated;
+    };
+    const auto newNodeUpdated = [](Tree&) {
+        for (const std::string& e : frameEvents())
+            if (e == "update new")
+                return true;
+        return false;
+    };
+    const Case cases[] = {
+        {"the at-camera option set", [](Tree& t) { t.deep->setOption(OX_NODE_AT_CAMERA); },
+         [](Tree& t) { return t.deep->getTranslation() == oxCVector3d(3, 4, 5); }},
+        {"the on-ground option set", [](Tree& t) { t.deep->setOption(OX_NODE_ON_GROUND); },
+         [](Tree& t) { return t.deep->getTranslation().y == 0.0f; }},
+        {"a target", [](Tree& t) { t.deep->setTarget(oxCName("mark")); },
+         [](Tree& t) { return std::fabs(t.deep->getRotation().y - 90.0f) < 1e-3f; }},
+        {"damping",
+         [](Tree& t) {
+             t.deep->setInertialDamping(2.0f);
+             t.deep->setRotation(oxCVector3d(0, 90, 0), OX_TRANSFORM_SET);
+         },
+         [](Tree& t) { return t.deep->getRotation().y == 45.0f; }},
+        {"a first child linked",
+         [](Tree& t) { t.deep->addChild(new FrameNode(OX_NODE_TYPE_GROUP, "new")); },
+         newNodeUpdated},
+        {"a later child linked",
+         [](Tree& t) { t.group->addChild(new FrameNode(OX_NODE_TYPE_GROUP, "new")); },
+         newNodeUpdated},
+        {"a sibling linked",
+         [](Tree& t) {
+             t.deep->addSibling(new FrameNode(OX_NODE_TYPE_GROUP, "new"), OX_ORDER_BEFORE);
+         },
+         newNodeUpdated},
+        {"a node moved under it", [](Tree& t) { t.parkedNode->relink(t.deep); },
+         [](Tree&) {
+             return frameEvents() == std::vector<std::string>{"update mark", "update parked"};
+         }},
+        {"a hidden group shown again",
+         [](Tree& t) {
+             t.group->setOption(OX_NODE_HIDDEN);
+             t.scene.update();
+             t.deep->addChild(new FrameNode(OX_NODE_TYPE_GROUP, "new"));
+             t.scene.update();
+             frameEvents().clear();
+             t.group->clearOption(OX_NODE_HIDDEN);
+         },
+         newNodeUpdated},
+    };
+    for (const Case& k : cases) {
+        Tree t;
+        // Passes that find the chain idle; then the change, after which one pass shows it.
+        for (int i = 0; i < 3; ++i)
+            t.scene.update();
+        EXPECT_EQ(frameEvents(), (std::vector<std::string>(3, "update mark"))) << k.what;
+        frameEvents().clear();
+        k.change(t);
+        EXPECT_FALSE(k.updated(t)) << k.what << ": shown before the update";
+        t.scene.update();
+        EXPECT_TRUE(k.updated(t)) << k.what;
+        frameEvents().clear();
+    }
+}
+
+// A child deleted by its own update is not read again by its parent's walk.
+TEST_F(SceneUpdate, AChildThatDeletesItselfInItsUpdateIsNotReadAfterIt) {
+    struct Leaving : oxCNode {
+        oxNodeType getNodeType() override { return OX_NODE_TYPE_GROUP; }
+        bool isAnimated() override { return false; }
+        const char* getTypeString() override { return "leaving"; }
+        void render(oxCRenderContext*) override {}
+        void update() override { delete this; }
+    };
+    auto* group = new oxCGroup;
+    scene.addChild(group);
+    group->addChild(new Leaving);
+    group->addChild(new FrameNode(OX_NODE_TYPE_GROUP, "after"));
+    scene.update();
+    EXPECT_EQ(frameEvents(), std::vector<std::string>{"update after"});
+    EXPECT_EQ(group->getNumChildren(), 1);
 }
 
 } // namespace
