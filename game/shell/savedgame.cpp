@@ -36,7 +36,9 @@
 #include "winmessagebox.h"
 #include "world/fogofwar.h"
 #include "world/gameobject.h"
+#include "world/gridorder.h"
 #include "world/objecthandler.h"
+#include "world/objectmap.h"
 #include "world/objindex.h"
 #include "world/waysmith.h"
 
@@ -157,6 +159,9 @@ void clearBeforeLoad() {
 
 namespace {
 
+// The grid's filing order read with the game, for the loaded game to take back.
+std::vector<gridFiling> loadedGridOrder;
+
 // The loaded game runs on from its saved frame: the start's first frame (heroes placed, event
 // system made, clock started) is not run again.
 void restoreAfterLoad() {
@@ -183,6 +188,11 @@ void restoreAfterLoad() {
             owner->rebuildBridges();
     if (attributeMap::getSide() > 0)
         attributeMap::pushAll();
+    // Every object (every bridge segment too) is filed again: the grid's lists take back the
+    // order they held when the game was saved.
+    if (theObjectMap)
+        refileInOrder(*theObjectMap, loadedGridOrder);
+    loadedGridOrder.clear();
     // The load stopped the route worker before it deleted the started level's objects: routes
     // asked from now on are searched again (without it each would fail at once, and the unit
     // would stand until it asked once more).
@@ -261,12 +271,15 @@ void cJx::serializeGame(poCArchive& archive, bool loading) {
     serializeStandDownSwitch(archive, loading);
     qALife::serializeAll(archive, loading);
     serializePickupState(archive, loading);
+    // The order the grid's lists held their objects in, taken back once the game is whole.
+    serializeGridFilingOrder(theObjectMap, archive, loading, loadedGridOrder);
     // Every object is read: the leader camera follows what it followed.
     if (loading && !archive.isFailed())
         giveBackLeaderCamera();
     if (loading && archive.isFailed()) {
         // Nothing of a failed read stays: what the tables took goes with the unfiled players
         // still there, then those players, and the minimap that names the game's players.
+        loadedGridOrder.clear();
         const std::vector<player*> strays = claimUnfiledPlayers(archive);
         freeUnclaimedObjects(archive);
         clearBeforeLoad();

@@ -13,9 +13,13 @@
 #include "world/comandob.h"
 #include "world/combat.h"
 #include "world/gameobject.h"
+#include "world/gridorder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_set>
 
 #include "oxlockstep.h"
 
@@ -467,6 +471,111 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
     }
     if (!same || i != out.size())
         reportQueryProblem("ObjectMap: the sight index differs from the radius query");
+}
+
+// ---- the filing order in a saved game -----------------------------------------------------
+
+namespace {
+
+// Every entry filed in the map's cells, each once (from the list of its category; list 0 only
+// repeats some of them), cell by cell.
+std::vector<ObjectMapEntry*> filedEntries(const ObjectMap& map) {
+    std::vector<ObjectMapEntry*> entries;
+    const int cellCount = map.cellsPerSide * map.cellsPerSide;
+    for (int c = 0; c < cellCount; ++c)
+        for (int list = 1; list < ObjectMapArea::kLists; ++list) {
+            const oxCList<ObjectMapEntry*>& l = map.cells[c].lists[list];
+            entries.insert(entries.end(), l.items, l.items + l.count);
+        }
+    return entries;
+}
+
+bool filedEarlier(const ObjectMapEntry* a, const ObjectMapEntry* b) {
+    return a->filingOrder < b->filingOrder;
+}
+
+} // namespace
+
+void serializeGridFilingOrder(const ObjectMap* map, poCArchive& archive, bool loading,
+                              std::vector<gridFiling>& read) {
+    if (!loading) {
+        // Only the archive's objects: a reference to any other would write it.
+        std::unordered_set<const poCPersistence*> written;
+        for (size_t i = 0; i < archive.getNumObjects(); ++i)
+            written.insert(archive.getObject(i));
+        std::vector<ObjectMapEntry*> entries;
+        if (map)
+            for (ObjectMapEntry* e : filedEntries(*map))
+                if (e->object && written.count(e->object))
+                    entries.push_back(e);
+        std::sort(entries.begin(), entries.end(), filedEarlier);
+        int32_t count = int32_t(entries.size());
+        archive.serialize(count, false);
+        for (ObjectMapEntry* e : entries) {
+            game_object* object = e->object;
+            int32_t category = e->category, tag = e->tag;
+            archive.serialize(object, false);
+            archive.serialize(category, false);
+            archive.serialize(tag, false);
+        }
+        return;
+    }
+    read.clear();
+    int32_t count = 0;
+    if (!archive.serialize(count, true))
+        return;
+    // An entry is at least a reference, a category and a tag of five bytes each.
+    if (count < 0 || !archive.checkCount(uint64_t(count), 15, "object grid order")) {
+        if (!archive.isFailed())
+            archive.fail("object grid order: %d entries", int(count));
+        return;
+    }
+    std::vector<gridFiling> named(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        gridFiling& f = named[size_t(i)];
+        archive.serialize(f.object, true);
+        archive.serialize(f.category, true);
+        archive.serialize(f.tag, true);
+        if (archive.isFailed())
+            return;
+        // Only the game's own objects, read (and claimed by their list) before.
+        if (!f.object || !archive.isClaimed(f.object)) {
+            archive.fail("object grid order: entry %d names no object of the game", int(i));
+            return;
+        }
+    }
+    read = std::move(named);
+}
+
+void refileInOrder(ObjectMap& map, const std::vector<gridFiling>& order) {
+    std::vector<ObjectMapEntry*> filed = filedEntries(map);
+    using key = std::tuple<const game_object*, int32_t, int32_t>;
+    std::map<key, size_t> places;
+    for (size_t i = 0; i < filed.size(); ++i)
+        places.emplace(key{filed[i]->object, filed[i]->category, filed[i]->tag}, i);
+    std::vector<ObjectMapEntry*> named;
+    named.reserve(order.size());
+    for (const gridFiling& f : order) {
+        const auto found = places.find(key{f.object, f.category, f.tag});
+        if (found == places.end() || !filed[found->second])
+            continue;
+        named.push_back(filed[found->second]);
+        filed[found->second] = nullptr;
+    }
+    // The others after the named, in the order they were filed in.
+    std::vector<ObjectMapEntry*> rest;
+    for (ObjectMapEntry* e : filed)
+        if (e)
+            rest.push_back(e);
+    std::stable_sort(rest.begin(), rest.end(), filedEarlier);
+    named.insert(named.end(), rest.begin(), rest.end());
+    for (ObjectMapEntry* e : named)
+        e->filingOrder = ++filings;
+    const int cellCount = map.cellsPerSide * map.cellsPerSide;
+    for (int c = 0; c < cellCount; ++c)
+        for (oxCList<ObjectMapEntry*>& list : map.cells[c].lists)
+            std::stable_sort(list.items, list.items + list.count, filedEarlier);
+    map.dropIndex();
 }
 
 // ---- filters ------------------------------------------------------------------------------

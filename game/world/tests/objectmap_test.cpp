@@ -11,12 +11,14 @@
 #include "world/comandob.h"
 #include "world/combat.h"
 #include "world/gameobject.h"
+#include "world/gridorder.h"
 #include "world/objectmap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <random>
@@ -429,6 +431,177 @@ TEST(objectMap, AnEntryComesBackUnfiledAndACategoryOutsideTheListsFailsTheLoad) 
             EXPECT_EQ(back.cell, nullptr);
         }
     }
+}
+
+// Every list of every cell as (object, tag) pairs, in order.
+using listOrder = std::vector<std::pair<game_object*, int32_t>>;
+std::vector<listOrder> listsOf(const ObjectMap& map) {
+    std::vector<listOrder> lists;
+    for (int c = 0; c < map.cellsPerSide * map.cellsPerSide; ++c)
+        for (const oxCList<ObjectMapEntry*>& list : map.cells[c].lists) {
+            lists.emplace_back();
+            for (int i = 0; i < list.count; ++i)
+                lists.back().emplace_back(list.items[i]->object, list.items[i]->tag);
+        }
+    return lists;
+}
+
+// The filing order written by an archive that knows the known objects, and read back by one that
+// knows them too; empty when the read fails.
+std::vector<unsigned char> writeOrder(const ObjectMap* map,
+                                      const std::vector<game_object*>& known) {
+    poCArchive out;
+    out.openMemory();
+    for (game_object* o : known)
+        out.addKnownObject(o);
+    std::vector<gridFiling> none;
+    serializeGridFilingOrder(map, out, false, none);
+    EXPECT_TRUE(out.close()) << out.getError();
+    return out.getBytes();
+}
+bool readOrder(const std::vector<unsigned char>& bytes, size_t size,
+               const std::vector<game_object*>& known, std::vector<gridFiling>& read) {
+    read.assign(1, gridFiling{});
+    poCArchive in;
+    if (!in.openMemory(bytes.data(), size)) {
+        read.clear();
+        return false;
+    }
+    for (game_object* o : known)
+        in.addKnownObject(o);
+    serializeGridFilingOrder(nullptr, in, true, read);
+    return in.close();
+}
+
+// The object steps into the next cell along x and back again to where it stood.
+void leaveCellZeroAndComeBack(ObjectMap& map, game_object& object) {
+    const float x = object.position.x;
+    object.position.x = 20;
+    map.move(&object);
+    object.position.x = x;
+    map.move(&object);
+}
+
+// A loaded game's objects file themselves again in the archive's order (a bridge's far segment
+// later still): the order they were filed in, saved beside them, gives every list its order back
+// (a segment's and a projectile's too), the entries of objects the save did not write following,
+// and the game saved again at once writes the same order.
+TEST(objectMap, TheSavedFilingOrderGivesTheLoadedGridItsListsBack) {
+    commanded a(5, 2, 2), b(6, 4, 2), c(7, 6, 2);
+    placed shotObject(100, 8, 2, OBJMAP_SHOT);
+    placed stranger(80, 9, 3, OBJMAP_GAME_OBJECT);
+    ObjectMapEntry segment;
+    segment.object = &c;
+    segment.tag = 2;
+    segment.category = OBJMAP_COMMAND;
+    const std::vector<game_object*> saved = {&a, &b, &c, &shotObject};
+    const oxCBox2d firstCell(0, 0, 15, 15);
+
+    ObjectMap played(16, kSide);
+    for (game_object* o : saved)
+        played.add(o);
+    played.addEntry(&segment, 10, 2);
+    // b leaves the cell and comes back: it is filed last.
+    leaveCellZeroAndComeBack(played, b);
+    const std::vector<game_object*> playedOrder = {&a, &c, &c, &b};
+    ASSERT_EQ(drainBox(played, firstCell, OBJMAP_COMMAND), playedOrder);
+    std::vector<listOrder> wanted = listsOf(played);
+    const std::vector<unsigned char> bytes = writeOrder(&played, saved);
+    for (game_object* o : saved)
+        played.remove(o);
+    played.removeEntry(&segment);
+
+    std::vector<gridFiling> read;
+    ASSERT_TRUE(readOrder(bytes, bytes.size(), saved, read));
+    ASSERT_EQ(read.size(), 5u);
+    // Filed again as a load does: an object the save did not write first, then the archive's
+    // objects in its order, the segment once they are all read.
+    ObjectMap loaded(16, kSide);
+    loaded.add(&stranger);
+    for (game_object* o : saved)
+        loaded.add(o);
+    loaded.addEntry(&segment, 10, 2);
+    ASSERT_NE(drainBox(loaded, firstCell, OBJMAP_COMMAND), playedOrder);
+    loaded.indexCommandObjects();
+    refileInOrder(loaded, read);
+    EXPECT_EQ(drainBox(loaded, firstCell, OBJMAP_COMMAND), playedOrder);
+    EXPECT_FALSE(loaded.hasIndex());
+    // The stranger follows in list 0 and in its own (cell 0's lists come first).
+    wanted[OBJMAP_ALL].emplace_back(&stranger, 0);
+    wanted[OBJMAP_GAME_OBJECT].emplace_back(&stranger, 0);
+    EXPECT_EQ(listsOf(loaded), wanted);
+    EXPECT_EQ(writeOrder(&loaded, saved), bytes);
+    // Filed on after the load, an object comes after them all.
+    leaveCellZeroAndComeBack(loaded, a);
+    const std::vector<game_object*> thenA = {&c, &c, &b, &a};
+    EXPECT_EQ(drainBox(loaded, firstCell, OBJMAP_COMMAND), thenA);
+    for (game_object* o : saved)
+        loaded.remove(o);
+    loaded.remove(&stranger);
+    loaded.removeEntry(&segment);
+}
+
+// Names that find no filed entry (another tag or category, an entry named twice) are passed over
+// and the rest keep their order; a count below zero or beyond the bytes and every cut fail the
+// read, which then names nothing.
+TEST(objectMap, AFilingOrderNamesOnlyWhatIsFiledAndACutOneFails) {
+    commanded a(5, 2, 2), b(6, 4, 2), c(7, 6, 2);
+    const oxCBox2d firstCell(0, 0, 15, 15);
+    const int32_t command = OBJMAP_COMMAND;
+    const struct {
+        const char* what;
+        std::vector<gridFiling> names;
+        std::vector<game_object*> order;
+    } cases[] = {
+        {"all", {{&c, command, 0}, {&a, command, 0}, {&b, command, 0}}, {&c, &a, &b}},
+        {"some", {{&b, command, 0}}, {&b, &a, &c}},
+        {"another tag", {{&c, command, 9}, {&b, command, 0}}, {&b, &a, &c}},
+        {"another category", {{&c, OBJMAP_GAME_OBJECT, 0}, {&b, command, 0}}, {&b, &a, &c}},
+        {"twice", {{&c, command, 0}, {&b, command, 0}, {&c, command, 0}}, {&c, &b, &a}},
+        {"none", {}, {&a, &b, &c}},
+    };
+    for (const auto& k : cases) {
+        ObjectMap map(16, kSide);
+        for (game_object* o : std::initializer_list<game_object*>{&a, &b, &c})
+            map.add(o);
+        refileInOrder(map, k.names);
+        EXPECT_EQ(drainBox(map, firstCell, command), k.order) << k.what;
+        for (game_object* o : std::initializer_list<game_object*>{&a, &b, &c})
+            map.remove(o);
+    }
+
+    ObjectMap map(16, kSide);
+    map.add(&a);
+    map.add(&b);
+    const std::vector<game_object*> known = {&a, &b};
+    const std::vector<unsigned char> bytes = writeOrder(&map, known);
+    std::vector<gridFiling> read;
+    ASSERT_TRUE(readOrder(bytes, bytes.size(), known, read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].object, &b);
+    EXPECT_EQ(read[1].category, command);
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        EXPECT_FALSE(readOrder(bytes, size, known, read)) << "cut at " << size;
+        EXPECT_TRUE(read.empty()) << "cut at " << size;
+    }
+    for (const int32_t count : {-1, 3}) {
+        poCArchive out;
+        out.openMemory();
+        for (game_object* o : known)
+            out.addKnownObject(o);
+        int32_t forged = count;
+        out.serialize(forged, false);
+        game_object* object = &a;
+        int32_t category = command, tag = 0;
+        out.serialize(object, false);
+        out.serialize(category, false);
+        out.serialize(tag, false);
+        ASSERT_TRUE(out.close());
+        EXPECT_FALSE(readOrder(out.getBytes(), out.getBytes().size(), known, read)) << count;
+        EXPECT_TRUE(read.empty()) << count;
+    }
+    map.remove(&a);
+    map.remove(&b);
 }
 
 } // namespace
