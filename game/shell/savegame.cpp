@@ -20,6 +20,7 @@
 #include "shell/gateway.h"
 #include "shell/jx.h"
 #include "shell/textstrings.h"
+#include "shell/timers.h"
 #include "sysatomic.h"
 #include "sysfile.h"
 #include "syspath.h"
@@ -191,6 +192,11 @@ void cJx::serialize(poCArchive& archive, bool loading) {
         leadercam::keptHandles(leaderCamera[0], leaderCamera[1]);
     archive.serialize(leaderCamera[0], loading);
     archive.serialize(leaderCamera[1], loading);
+    // The mission clock's start of play: a countdown's record keeps it only while one exists,
+    // and without it a loaded game would take its first frame as the start and end a later
+    // mission countdown that much later than the game never saved.
+    int64_t missionBase = tiCCountdownTimerEA::getTimeBase();
+    archive.serialize(missionBase, loading);
     if (!loading || archive.isFailed())
         return;
     // What was read becomes the game's only once the record is whole.
@@ -223,6 +229,7 @@ void cJx::serialize(poCArchive& archive, bool loading) {
     setResultShown(result);
     aiEnabled = ai;
     std::copy(std::begin(leaderCamera), std::end(leaderCamera), std::begin(readLeaderCamera));
+    tiCCountdownTimerEA::setTimeBase(missionBase);
     gameRandom.setSeed(seeds[0]);
     effectRandom.setSeed(seeds[1]);
     // The record keeps no frame-time ring: the frames before the save were the clock's steps,

@@ -8,6 +8,7 @@
 #include "shell/gametime.h"
 #include "shell/jx.h"
 #include "shell/savegame.h"
+#include "shell/timers.h"
 #include "syspath.h"
 #include "tests/support/gameclock.h"
 #include "tests/support/levelrecords.h"
@@ -209,6 +210,7 @@ struct RootValues {
     bool ping, replay, ai;
     int32_t seeds[2];
     int64_t playStart;
+    int64_t missionBase;
 };
 
 RootValues currentRoot() {
@@ -225,7 +227,8 @@ RootValues currentRoot() {
             replaySwitch,
             aiEnabled,
             {gameRandom.getSeed(), effectRandom.getSeed()},
-            playStartTime};
+            playStartTime,
+            tiCCountdownTimerEA::getTimeBase()};
 }
 
 void setRoot(const RootValues& v) {
@@ -244,6 +247,7 @@ void setRoot(const RootValues& v) {
     gameRandom.setSeed(v.seeds[0]);
     effectRandom.setSeed(v.seeds[1]);
     playStartTime = v.playStart;
+    tiCCountdownTimerEA::setTimeBase(v.missionBase);
 }
 
 void expectRoot(const RootValues& a, const RootValues& b, const std::string& what) {
@@ -262,6 +266,7 @@ void expectRoot(const RootValues& a, const RootValues& b, const std::string& wha
     EXPECT_EQ(a.seeds[0], b.seeds[0]) << what;
     EXPECT_EQ(a.seeds[1], b.seeds[1]) << what;
     EXPECT_EQ(a.playStart, b.playStart) << what;
+    EXPECT_EQ(a.missionBase, b.missionBase) << what;
 }
 
 class rootRecord : public testing::Test {
@@ -297,9 +302,9 @@ class rootRecord : public testing::Test {
     RootValues saved{};
 };
 
-const RootValues kPlayed = {3, 1,  0x34, 4,     6,    900,         450,
-                            1, 32, true, false, true, {4321, 777}, 123456};
-const RootValues kOther = {0, 0, 16, 5, 5, 0, 0, 0, 16, false, true, false, {1, 2}, 0};
+const RootValues kPlayed = {3,  1,    0x34,  4,    6,           900,    450, 1,
+                            32, true, false, true, {4321, 777}, 123456, 8184};
+const RootValues kOther = {0, 0, 16, 5, 5, 0, 0, 0, 16, false, true, false, {1, 2}, 0, 0};
 
 TEST_F(rootRecord, WhatIsWrittenReadsBackInPlaceOfTheGameRunning) {
     setRoot(kPlayed);
