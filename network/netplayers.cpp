@@ -293,7 +293,12 @@ npResult netCSystem::sendPlayerReady(bool ready) {
 void netCSystem::keepLobbyInStep() {
     const int64_t now = steadyMs();
     if (amHost) {
-        std::vector<uint32_t> unacknowledged;
+        // Every human player, acknowledged or not: an acknowledgement does not say which set-up
+        // it answers. Two set-ups sent close together (a change of the player count sends the
+        // new map, then the new count) may arrive the other way round, or the later one may be
+        // lost while the earlier one's acknowledgement comes in after the later one went out;
+        // either way the machine keeps an older set-up that the host takes as acknowledged.
+        std::vector<uint32_t> humans;
         netSetupMessage m;
         uint32_t length = 0;
         {
@@ -304,17 +309,16 @@ void netCSystem::keepLobbyInStep() {
             playerList.lock();
             for (int i = 0; i < playerList.getSize(); ++i) {
                 const netCPlayer* p = playerList.getPlayer(i);
-                if (p->getId() != myId && p->isHuman() && !p->isLeaving() &&
-                    !setupAcks.contains(p->getId()))
-                    unacknowledged.push_back(p->getId());
+                if (p->getId() != myId && p->isHuman() && !p->isLeaving())
+                    humans.push_back(p->getId());
             }
             playerList.unlock();
-            if (unacknowledged.empty())
+            if (humans.empty())
                 return;
             length = netBuildSetup(m, s->getSetupInfo());
             setupSentMs = now;
         }
-        for (uint32_t id : unacknowledged)
+        for (uint32_t id : humans)
             sendPlain(id, npSendGuaranteed, &m, length);
         return;
     }

@@ -136,10 +136,11 @@ class netCSystem {
     npResult sendPlayerReady(bool ready);
     // Called often while the set-up lobby is open (its timer): what the lobby needs of the
     // others reaches every machine however many messages the network loses and whenever a
-    // machine joined. The host sends its set-up again to each human player that has not
-    // acknowledged it (one that joined after the set-up last changed has not seen it at all);
-    // a client whose ready flag the host's player list does not show yet sends READY again and
-    // asks for the list (REQUESTCOLOURS). Each at most every kLobbyResendMs.
+    // machine joined. The host sends its set-up again to each human player, whether it
+    // acknowledged one or not (one that joined after the set-up last changed has not seen it at
+    // all, and an acknowledgement does not say which set-up it answers); a client whose ready
+    // flag the host's player list does not show yet sends READY again and asks for the list
+    // (REQUESTCOLOURS). Each at most every kLobbyResendMs.
     void keepLobbyInStep();
     static constexpr int64_t kLobbyResendMs = 500;
     npResult requestColours();

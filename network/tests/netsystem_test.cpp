@@ -736,22 +736,28 @@ TEST_F(HostedSystem, ALostSessionEndsTheWaits) {
 }
 
 // A client in the set-up lobby: the host's set-up reaches it and its READY the host, whether it
-// joined after the set-up was last sent or the first messages of both were lost, once both
-// machines keep the lobby in step under the network's faults (lost, duplicated, reordered,
-// corrupted and delayed messages).
+// joined after the set-up was last sent, the first messages of both were lost, or an earlier
+// set-up overtook the latest one (and the client acknowledged both), once both machines keep the
+// lobby in step under the network's faults (lost, duplicated, reordered, corrupted and delayed
+// messages).
 TEST_F(HostedSystem, TheLobbysSetUpAndReadinessReachEveryMachineUnderTheNetworksFaults) {
     struct Case {
         const char* name;
         bool joinAfterSetUp; // the host sent its set-up before the client joined
         bool firstLost;      // every message is lost while the set-up and READY are sent
+        bool overtaken;      // an earlier set-up goes just before and arrives just after it
     };
-    const Case cases[] = {{"joined after the set-up", true, false},
-                          {"the first set-up and READY lost", false, true},
-                          {"joined after the set-up, READY lost", true, true}};
+    const Case cases[] = {{"joined after the set-up", true, false, false},
+                          {"the first set-up and READY lost", false, true, false},
+                          {"joined after the set-up, READY lost", true, true, false},
+                          {"an earlier set-up came after the latest", false, false, true}};
     npFaults mix;
     ASSERT_TRUE(npParseFaults("loss=20,dup=20,reorder=40,corrupt=10,delay=20,seed=5", mix));
     npFaults all;
     all.lossPerMille = 1000;
+    // Each message is held back until the next one has come.
+    npFaults swapped;
+    swapped.reorderPerMille = 1000;
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -778,6 +784,11 @@ TEST_F(HostedSystem, TheLobbysSetUpAndReadinessReachEveryMachineUnderTheNetworks
             client.getInterface()->setFaults(all);
             system.getInterface()->setFaults(all);
         }
+        if (c.overtaken) {
+            client.getInterface()->setFaults(swapped);
+            hosted->setMapName((map + " BEFORE").c_str());
+            ASSERT_EQ(system.sendGameSetupInfo(false), npOk);
+        }
         if (!c.joinAfterSetUp)
             sendSetUp();
         // As the lobby's OK does.
@@ -786,6 +797,13 @@ TEST_F(HostedSystem, TheLobbysSetUpAndReadinessReachEveryMachineUnderTheNetworks
         ASSERT_EQ(client.sendPlayerReady(true), npOk);
         // What was sent so far is gone (or came) before the faults change.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (c.overtaken) {
+            // The client took the latest set-up first and kept the earlier one.
+            const std::string before = map + " BEFORE";
+            for (int i = 0; i < 300 && before != joined->getMapName(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(std::string(joined->getMapName()), before);
+        }
         client.getInterface()->setFaults(mix);
         system.getInterface()->setFaults(mix);
         const auto inStep = [&] {
