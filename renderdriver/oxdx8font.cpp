@@ -3,8 +3,11 @@
 
 #include "oxdx8context.h"
 #include "oxdx8image.h"
+#include "oxdx8pixels.h"
 #include "oxdx8texture.h"
+#include "oxfile.h"
 #include "oximagefile.h"
+#include "oxpalette.h"
 
 #include <cstring>
 #include <memory>
@@ -84,6 +87,50 @@ bool loadFontImage(oxCDX8Image& image, const char* fileName) {
     return image.fromImageFile(file, alpha ? OX_PIXEL_A8R8G8B8 : OX_PIXEL_AUTO);
 }
 
+// What a font page's file and the load's settings gave, and the device formats that decide the
+// picture's layout: a later load of the same bytes with the same settings, on a device with the
+// same formats, makes the page from what was kept instead of decoding, scanning and packing the
+// file again (the game loads its fonts again after each display mode change). Only the bytes
+// decide, never the file's name: a file changed in any way is read afresh.
+struct KeptPageKey {
+    std::vector<unsigned char> bytes;
+    int cellWidth = 0, cellHeight = 0;
+    bool proportional = false;
+    int first = 0, count = 0;
+    int maxTextureSize = 0;
+    oxImagePixelFormat formats[3] = {};
+
+    bool matches(const KeptPageKey& other, const unsigned char* data, size_t size) const {
+        return cellWidth == other.cellWidth && cellHeight == other.cellHeight &&
+               proportional == other.proportional && first == other.first && count == other.count &&
+               maxTextureSize == other.maxTextureSize &&
+               std::memcmp(formats, other.formats, sizeof formats) == 0 && bytes.size() == size &&
+               std::memcmp(bytes.data(), data, size) == 0;
+    }
+};
+
+} // namespace
+
+struct oxCDX8Font::KeptPage {
+    KeptPageKey key;
+    int held = 0;
+    std::vector<oxDX8GlyphRect> sources;
+    std::vector<oxDX8Glyph> glyphs; // first .. first + held - 1
+    int side = 0;
+    oxImagePixelFormat format = OX_PIXEL_UNKNOWN;
+    std::unique_ptr<oxCPalette> palette;
+    std::vector<uint8_t> pixels; // the texture's picture, side x side
+};
+
+namespace {
+
+// The pages kept, the last built last; a few fonts of two pages each.
+constexpr size_t kKeptPages = 16;
+std::vector<std::unique_ptr<oxCDX8Font::KeptPage>>& keptPages() {
+    static std::vector<std::unique_ptr<oxCDX8Font::KeptPage>> pages;
+    return pages;
+}
+
 } // namespace
 
 const uint8_t* oxDX8CharacterMap() {
@@ -142,20 +189,89 @@ bool oxCDX8Font::load(const char* fileName, int cellWidth, int cellHeight, bool 
     if (!image)
         return false;
     clear();
-    if (loadFontImage(*image, fileName) &&
-        buildPage(*image, 0, cellWidth, cellHeight, proportional, 32, 224, fileName)) {
-        const std::string second = pageOneName(fileName);
-        if (loadFontImage(*image, second.c_str()))
-            buildPage(*image, 1, cellWidth, cellHeight, proportional, 128, 128, second.c_str());
-    }
+    if (loadPage(*image, 0, cellWidth, cellHeight, proportional, 32, 224, fileName))
+        loadPage(*image, 1, cellWidth, cellHeight, proportional, 128, 128,
+                 pageOneName(fileName).c_str());
     // Nothing draws from the image once the textures are made; keeping it would leave the font
     // naming an image that closing the context deletes.
     c->destroyImage(image);
     return true;
 }
 
+bool oxCDX8Font::loadPage(oxCDX8Image& image, int page, int cellWidth, int cellHeight,
+                          bool proportional, int first, int count, const char* fileName) {
+    // A name of the alpha-only rule is read as it always was, never kept.
+    if (std::strstr(fileName, "_a.tga"))
+        return loadFontImage(image, fileName) &&
+               buildPage(image, page, cellWidth, cellHeight, proportional, first, count, fileName,
+                         nullptr);
+    oxCFile file;
+    if (!file.open(fileName, oxFILE_MEMORY) || !file.getData() || file.getSize() <= 0)
+        return false;
+    if (oxCFile::use_encryption)
+        file.decryptBuffer();
+    oxCDX8RenderContext* c = ctx();
+    auto kept = std::make_unique<KeptPage>();
+    KeptPageKey& key = kept->key;
+    key.cellWidth = cellWidth;
+    key.cellHeight = cellHeight;
+    key.proportional = proportional;
+    key.first = first;
+    key.count = count;
+    key.maxTextureSize = c->getMaxTextureSize();
+    key.formats[0] = resolvePixelFormat(c, OX_PIXEL_L8);
+    key.formats[1] = resolvePixelFormat(c, OX_PIXEL_R8G8B8A8);
+    key.formats[2] = resolvePixelFormat(c, OX_PIXEL_X8R8G8B8);
+    const size_t size = size_t(file.getSize());
+    for (const std::unique_ptr<KeptPage>& k : keptPages())
+        if (k->key.matches(key, file.getData(), size)) {
+            if (k->held < count)
+                c->reportError("oxCDX8Font::load : %s holds %d of its %d glyphs", fileName, k->held,
+                               count);
+            sources[page] = k->sources;
+            oxCDX8Image square(c, oxCName(""));
+            return square.resetTo(k->format, k->palette.get(), k->side, k->side, k->pixels) &&
+                   makePage(square, page, k->side, k->glyphs.data(), first, k->held);
+        }
+
+    // As oxCImageFile::load reads a file whose name has no alpha-only rule.
+    oxCImageFile tga;
+    if (!tga.loadMemory(file.getData(), file.getSize()))
+        return false;
+    const bool alpha = tga.hasAlpha() && !tga.useAlphaOnly();
+    if (!image.fromImageFile(tga, alpha ? OX_PIXEL_A8R8G8B8 : OX_PIXEL_AUTO))
+        return false;
+    if (!buildPage(image, page, cellWidth, cellHeight, proportional, first, count, fileName,
+                   kept.get()))
+        return false;
+    key.bytes.assign(file.getData(), file.getData() + size);
+    std::vector<std::unique_ptr<KeptPage>>& pages = keptPages();
+    if (pages.size() == kKeptPages)
+        pages.erase(pages.begin());
+    pages.push_back(std::move(kept));
+    return true;
+}
+
+bool oxCDX8Font::makePage(oxCDX8Image& square, int page, int side, const oxDX8Glyph* built,
+                          int first, int held) {
+    oxCDX8RenderContext* c = ctx();
+    oxCDeviceTexture* texture = c->createTexture(oxCName(""));
+    if (!texture)
+        return false;
+    if (!texture->loadImage(&square, 0)) {
+        c->destroyTexture(texture);
+        return false;
+    }
+    pages[page] = texture;
+    pageSides[page] = side;
+    for (int i = 0; i < held; ++i)
+        glyphs[first + i] = built[i];
+    return true;
+}
+
 bool oxCDX8Font::buildPage(oxCDX8Image& image, int page, int cellWidth, int cellHeight,
-                           bool proportional, int first, int count, const char* fileName) {
+                           bool proportional, int first, int count, const char* fileName,
+                           KeptPage* kept) {
     oxCDX8RenderContext* c = ctx();
     const int w = image.getWidth(), h = image.getHeight();
     int side = 1;
@@ -220,17 +336,18 @@ bool oxCDX8Font::buildPage(oxCDX8Image& image, int page, int cellWidth, int cell
         return false;
     square.fill(oxCColour(0, 0, 0, 0));
     square.copyPixels(picture, 0, 0, w, h, 0, 0);
-    oxCDeviceTexture* texture = c->createTexture(oxCName(""));
-    if (!texture)
+    if (!makePage(square, page, side, built + first, first, held))
         return false;
-    if (!texture->loadImage(&square, 0)) {
-        c->destroyTexture(texture);
-        return false;
+    if (kept) {
+        kept->held = held;
+        kept->sources = found;
+        kept->glyphs.assign(built + first, built + first + held);
+        kept->side = side;
+        kept->format = square.getPixelFormat();
+        if (const oxCPalette* palette = square.getPalette())
+            kept->palette = std::make_unique<oxCPalette>(*palette);
+        kept->pixels = square.pixels();
     }
-    pages[page] = texture;
-    pageSides[page] = side;
-    for (int i = 0; i < held; ++i)
-        glyphs[first + i] = built[first + i];
     return true;
 }
 

@@ -72,6 +72,8 @@ class oxCDX8Font final : public oxCFont {
     static oxDX8LiveObjects& live();
     // The page-1 file name of a font file: the file part up to its first '.', then "b.tga".
     static std::string pageOneName(const char* fileName);
+    // A page as a load built it, kept for the next load of the same file (oxdx8font.cpp).
+    struct KeptPage;
 
   private:
     oxCDX8RenderContext* ctx() const;
@@ -80,8 +82,16 @@ class oxCDX8Font final : public oxCFont {
     // Finds glyphs first .. first + count - 1 of the image, builds the page's texture from them
     // and enters them into the glyph table; false (no texture, table unchanged) when nothing
     // could be built.
+    // kept (when not null) receives what a later load of the same file can make the page from.
     bool buildPage(oxCDX8Image& image, int page, int cellWidth, int cellHeight, bool proportional,
-                   int first, int count, const char* fileName);
+                   int first, int count, const char* fileName, KeptPage* kept);
+    // Reads the page's file and builds the page from it, or from what a load of the same bytes
+    // kept; false when the file cannot be read or no page could be built.
+    bool loadPage(oxCDX8Image& image, int page, int cellWidth, int cellHeight, bool proportional,
+                  int first, int count, const char* fileName);
+    // The page's texture made from its picture, and glyphs first .. first + held - 1 entered.
+    bool makePage(oxCDX8Image& square, int page, int side, const oxDX8Glyph* built, int first,
+                  int held);
     // Draws text of 8- or 16-bit characters; `inset` is the texel offset of the coordinates.
     template <class Char> void draw(int x, int y, const Char* text, float inset);
     template <class Char> int measure(const Char* text, int limit) const;

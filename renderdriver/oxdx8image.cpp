@@ -256,6 +256,24 @@ bool oxCDX8Image::resetLike(const oxCDX8Image& model, int w, int h) {
     return true;
 }
 
+bool oxCDX8Image::resetTo(oxImagePixelFormat f, const oxCPalette* p, int w, int h,
+                          const std::vector<uint8_t>& pixels) {
+    dropPixels();
+    keyEnabled = false;
+    originX = originY = 0;
+    format = f;
+    if (!fitsStaging(w, h) || pixels.size() != size_t(w) * size_t(h) * size_t(bytesPerPixel())) {
+        width = height = 0;
+        return false;
+    }
+    width = w;
+    height = h;
+    if (p)
+        palette = std::make_unique<oxCPalette>(*p);
+    store = pixels;
+    return true;
+}
+
 void oxCDX8Image::copyPixels(const oxCDX8Image& source, int sx, int sy, int w, int h, int x,
                              int y) {
     const int bpp = bytesPerPixel();

@@ -71,6 +71,12 @@ class oxCDX8Image final : public oxCImage {
     // Becomes a width x height image in the model's format, with a copy of its palette, every
     // pixel bytes 0, the key off and origin (0, 0); false (and empty) for a size over the limit.
     bool resetLike(const oxCDX8Image& model, int width, int height);
+    // Becomes a width x height image of these pixel bytes in this format, with a copy of the
+    // palette (none: no palette), the key off and origin (0, 0): what resetLike and copyPixels
+    // left in an image whose format, palette and pixels were kept. False (and empty) for a size
+    // over the limit or bytes that are not the size's.
+    bool resetTo(oxImagePixelFormat format, const oxCPalette* palette, int width, int height,
+                 const std::vector<uint8_t>& pixels);
     // Copies a rectangle of the source's pixels (same format) to (x, y), byte for byte; the parts
     // outside either image are left out.
     void copyPixels(const oxCDX8Image& source, int sourceX, int sourceY, int width, int height,

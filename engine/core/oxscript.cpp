@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 int oxCScript::num_symbols = 0;
 oxCNameTable* oxCScript::symbol_table = nullptr;
@@ -46,10 +49,42 @@ bool isNumberChar(char c) {
     return isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
-// Deleting the table when the library is unloaded.
-struct SymbolTableOwner {
-    ~SymbolTableOwner() { oxCScript::unloadSymbols(); }
-} g_symbolTableOwner;
+// The tables unloaded, each with the header's bytes (after descrambling) and the prefix it was
+// read from: a header read again with the same bytes and prefix takes its table back instead of
+// parsing it again. Every script's destructor unloads the table and the next model loads the same
+// header, so a level load read it hundreds of times. Only the bytes decide: a header changed in
+// any way, or another header of the same name, is parsed afresh.
+struct KeptSymbols {
+    std::vector<unsigned char> bytes;
+    std::string prefix;
+    int headerVersion = -1;
+    std::unique_ptr<oxCNameTable> table;
+};
+constexpr size_t kKeptTables = 4;
+struct SymbolTables {
+    std::vector<KeptSymbols> kept;
+    // What the loaded table was read from, kept with it when it is unloaded (no bytes: nothing
+    // is kept, as for a table that failed to load).
+    KeptSymbols loaded;
+
+    KeptSymbols* keptFor(const unsigned char* data, int size, const char* prefix) {
+        for (KeptSymbols& k : kept)
+            if (k.bytes.size() == size_t(size) && k.prefix == prefix &&
+                (size == 0 || std::memcmp(k.bytes.data(), data, size_t(size)) == 0))
+                return &k;
+        return nullptr;
+    }
+    // Deletes the tables when the library is unloaded; a script destroyed after that (a static
+    // one of another library) deletes its table without keeping it.
+    ~SymbolTables();
+} g_symbolTables;
+bool g_symbolTablesGone = false;
+
+SymbolTables::~SymbolTables() {
+    oxCScript::unloadSymbols();
+    kept.clear();
+    g_symbolTablesGone = true;
+}
 
 // Remembers a text in a fixed buffer; false (buffer emptied) when it does not fit.
 bool remember(char* dst, const char* src) {
@@ -139,6 +174,20 @@ bool oxCScript::loadSymbols(const char* file, const char* prefix, int version) {
     if (oxCFile::use_encryption)
         f.decryptBuffer();
 
+    SymbolTables& tables = g_symbolTables;
+    if (KeptSymbols* kept =
+            g_symbolTablesGone ? nullptr : tables.keptFor(f.getData(), f.getSize(), prefix)) {
+        if (version >= 0 && version != kept->headerVersion)
+            return false;
+        tables.loaded = std::move(*kept);
+        tables.kept.erase(tables.kept.begin() + (kept - tables.kept.data()));
+        symbol_table = tables.loaded.table.release();
+        num_symbols = symbol_table->getCount();
+        if (!remember(last_symbols_filename, file) || !remember(last_symbols_prefix, prefix))
+            last_symbols_filename[0] = last_symbols_prefix[0] = 0;
+        return true;
+    }
+
     char line[80];
     int headerVersion = -1;
     int count = 0;
@@ -182,6 +231,11 @@ bool oxCScript::loadSymbols(const char* file, const char* prefix, int version) {
         }
     }
     num_symbols = symbol_table->getCount();
+    if (!g_symbolTablesGone) {
+        tables.loaded.bytes.assign(f.getData(), f.getData() + f.getSize());
+        tables.loaded.prefix = prefix;
+        tables.loaded.headerVersion = headerVersion;
+    }
     // A table whose file or prefix cannot be remembered is simply read again next time.
     if (!remember(last_symbols_filename, file) || !remember(last_symbols_prefix, prefix))
         last_symbols_filename[0] = last_symbols_prefix[0] = 0;
@@ -189,7 +243,20 @@ bool oxCScript::loadSymbols(const char* file, const char* prefix, int version) {
 }
 
 void oxCScript::unloadSymbols() {
-    delete symbol_table;
+    if (g_symbolTablesGone) {
+        delete symbol_table;
+    } else {
+        SymbolTables& tables = g_symbolTables;
+        if (symbol_table && !tables.loaded.bytes.empty()) {
+            tables.loaded.table.reset(symbol_table);
+            if (tables.kept.size() == kKeptTables)
+                tables.kept.erase(tables.kept.begin());
+            tables.kept.push_back(std::move(tables.loaded));
+        } else {
+            delete symbol_table;
+        }
+        tables.loaded = KeptSymbols();
+    }
     symbol_table = nullptr;
     num_symbols = 0;
     last_symbols_filename[0] = 0;

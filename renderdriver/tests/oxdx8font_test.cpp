@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -308,6 +309,106 @@ TEST_F(DX8Font, AnImageWithTooFewGlyphsIsCutAndOneWithoutGlyphsMakesNoTexture) {
     // A file that cannot be read: true, without glyphs.
     EXPECT_TRUE(font->load((home() + "/missing.tga").c_str(), 0, 12, true));
     EXPECT_EQ(font->getPageTexture(0), nullptr);
+    EXPECT_EQ(ctx->getNumImages(), 3);
+}
+
+// What a load made of a font: the messages, every glyph and each page's texture.
+struct Made {
+    std::vector<std::string> reported;
+    std::vector<std::vector<float>> glyphs;
+    std::vector<uint8_t> textures[2];
+    bool operator==(const Made&) const = default;
+};
+Made madeBy(oxCDX8Font* font) {
+    Made m;
+    m.reported = dx8test::reported();
+    dx8test::reported().clear();
+    for (int g = 0; g < oxCDX8Font::kGlyphs; ++g) {
+        const oxDX8Glyph& x = font->getGlyph(g);
+        m.glyphs.push_back({x.x, x.y, x.width, x.height, x.uLeft, x.vTop, x.uRight, x.vBottom,
+                            float(x.page), float(x.number), float(x.drawable)});
+    }
+    for (int page = 0; page < 2; ++page)
+        if (auto* t = static_cast<oxCDX8Texture*>(font->getPageTexture(page)))
+            m.textures[page] = t->getPixelCopy();
+    return m;
+}
+
+// A font loaded again is made of its files as they are then: each row loads the same font file
+// first, then writes it again changed (or not) and loads it again; a load that gave the first
+// file's font for a changed one fails the row.
+TEST_F(DX8Font, AFontLoadedAgainIsMadeOfItsFilesAsTheyAreNow) {
+    const std::string file = home() + "/again.tga", second = home() + "/againb.tga";
+    // 64 x 20: `strokes` one-column strokes two apart from x = 1, rows 1 to 12, of this alpha.
+    auto write = [](const std::string& path, int strokes, int alpha) {
+        return dx8tga::writeFile(path, dx8tga::colour32(64, 20, [=](int x, int y) {
+                                     const bool ink = y >= 1 && y <= 12 && x >= 1 &&
+                                                      x < 2 * strokes && x % 2 == 1;
+                                     return oxCColour(255, 255, 255, ink ? alpha : 0);
+                                 }));
+    };
+    auto alphaOf = [](oxCDX8Font* font, int glyph) {
+        auto* t = static_cast<oxCDX8Texture*>(font->getPageTexture(0));
+        const oxDX8Glyph& g = font->getGlyph(glyph);
+        const int bpp = t->getBytesPerPixel();
+        const size_t at = (size_t(g.y) * size_t(font->getPageSide(0)) + size_t(g.x)) * size_t(bpp);
+        return oxDecodeTexturePixel(t->getPixelFormat(),
+                                    oxReadRawPixel(&t->getPixelCopy()[at], bpp))
+            .getAlpha();
+    };
+    struct Case {
+        const char* what;
+        int strokes, alpha, cellHeight;
+        bool pageOne;
+        std::function<void(oxCDX8Font*, const Made& first, const Made& now)> check;
+    };
+    const Case cases[] = {
+        {"unchanged", 10, 255, 12, false,
+         [](oxCDX8Font*, const Made& first, const Made& now) { EXPECT_EQ(now, first); }},
+        {"a stroke more, same size", 11, 255, 12, false,
+         [](oxCDX8Font* font, const Made&, const Made& now) {
+             ASSERT_EQ(now.reported.size(), 1u);
+             EXPECT_NE(now.reported[0].find("holds 11 of its 224 glyphs"), std::string::npos);
+             EXPECT_TRUE(font->getGlyph(42).drawable);
+         }},
+        {"fainter ink, same size", 10, 128, 12, false,
+         [&](oxCDX8Font* font, const Made& first, const Made& now) {
+             EXPECT_EQ(now.glyphs, first.glyphs);
+             EXPECT_EQ(alphaOf(font, 33), 128);
+         }},
+        {"another cell height", 10, 255, 10, false,
+         [](oxCDX8Font* font, const Made&, const Made&) {
+             EXPECT_EQ(font->getGlyph(33).height, 10.0f);
+         }},
+        {"a page-one file beside it", 10, 255, 12, true,
+         [](oxCDX8Font* font, const Made& first, const Made& now) {
+             EXPECT_NE(font->getPageTexture(1), nullptr);
+             EXPECT_EQ(now.textures[0], first.textures[0]);
+         }},
+    };
+    auto* font = static_cast<oxCDX8Font*>(ctx->createFont(oxCName("again")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(second.c_str());
+        ASSERT_TRUE(write(file, 10, 255));
+        ASSERT_TRUE(font->load(file.c_str(), 0, 12, true));
+        const Made first = madeBy(font);
+        ASSERT_NE(font->getPageTexture(0), nullptr);
+        ASSERT_EQ(first.reported.size(), 1u);
+        EXPECT_NE(first.reported[0].find("holds 10 of its 224 glyphs"), std::string::npos);
+        EXPECT_FALSE(font->getGlyph(42).drawable);
+        EXPECT_EQ(font->getGlyph(33).height, 12.0f);
+        EXPECT_EQ(alphaOf(font, 33), 255);
+        EXPECT_EQ(font->getPageTexture(1), nullptr);
+
+        ASSERT_TRUE(write(file, c.strokes, c.alpha));
+        if (c.pageOne)
+            ASSERT_TRUE(write(second, 10, 255));
+        ASSERT_TRUE(font->load(file.c_str(), 0, c.cellHeight, true));
+        ASSERT_NE(font->getPageTexture(0), nullptr);
+        const Made now = madeBy(font);
+        c.check(font, first, now);
+    }
     EXPECT_EQ(ctx->getNumImages(), 3);
 }
 

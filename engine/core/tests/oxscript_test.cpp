@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -152,6 +153,105 @@ TEST_F(oxCScriptTest, LoadingTwiceReadsOnceUntilAScriptIsDestroyed) {
     { oxCScript any; }
     EXPECT_EQ(oxCScript::getNumSymbols(), 0);
     EXPECT_FALSE(oxCScript::loadSymbols("ts.h", "tsID_", 22)); // read again: now version 21
+}
+
+// A table unloaded is kept with the bytes it was read from: each row loads kHeader, unloads it as
+// a script's destructor does, writes the header again changed (or not) and loads it again; the
+// table must be that of the bytes now on disk.
+TEST_F(oxCScriptTest, AHeaderLoadedAgainAfterAnUnloadIsTheTableOfItsBytesNow) {
+    const std::string header = kHeader;
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string h = header;
+        h.replace(h.find(from), from.size(), to);
+        return h;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* prefix;
+        int version;
+        bool loads;
+        int symbols;
+        std::vector<std::pair<const char*, int>> ids;
+    };
+    const Case cases[] = {
+        {"unchanged", header, "tsID_", 22, true, 6, {{"name", 1}, {"option", 5}}},
+        {"a name changed, same size",
+         replaced("tsID_NAME", "tsID_NOME"),
+         "tsID_",
+         22,
+         true,
+         6,
+         {{"nome", 1}, {"name", -1}}},
+        {"two lines swapped",
+         replaced("tsID_SCENE 0\n#define tsID_NAME", "tsID_NAME 0\n#define tsID_SCENE"),
+         "tsID_",
+         22,
+         true,
+         6,
+         {{"name", 0}, {"scene", 1}}},
+        {"the version changed, same size",
+         replaced("Version 22", "Version 21"),
+         "tsID_",
+         22,
+         false,
+         0,
+         {{"name", -1}}},
+        {"a line added", header + "#define tsID_EXTRA 9\n", "tsID_", 22, true, 7, {{"extra", 6}}},
+        {"the end cut",
+         header.substr(0, header.find("#define tsID_OPTION")),
+         "tsID_",
+         22,
+         true,
+         5,
+         {{"option", -1}}},
+        {"another prefix, same bytes",
+         header,
+         "tsID_T",
+         22,
+         true,
+         2,
+         {{"exture", 0}, {"ranslation", 1}, {"name", -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("ts.h", kHeader);
+        ASSERT_TRUE(oxCScript::loadSymbols("ts.h", "tsID_", 22));
+        { oxCScript any; }
+        ASSERT_EQ(oxCScript::getNumSymbols(), 0);
+        writeBytes("ts.h", c.bytes);
+        EXPECT_EQ(oxCScript::loadSymbols("ts.h", c.prefix, c.version), c.loads);
+        EXPECT_EQ(oxCScript::getNumSymbols(), c.symbols);
+        for (const auto& [name, id] : c.ids)
+            EXPECT_EQ(oxCScript::symbol2id(name), id) << name;
+        oxCScript::unloadSymbols();
+    }
+}
+
+// Headers loaded by turns each come back as their own table, and a header of the same name found
+// in another folder is read as its own bytes.
+TEST_F(oxCScriptTest, HeadersLoadedByTurnsEachComeBackAsTheirOwnTable) {
+    writeBytes("a.h", "#define tsID_ALPHA 0\n#define tsID_BETA 1\n");
+    writeBytes("b.h", "#define tsID_GAMMA 0\n");
+    writeBytes("other/a.h", "#define tsID_DELTA 0\n");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(oxCScript::loadSymbols("a.h", "tsID_", -1));
+        EXPECT_EQ(oxCScript::getNumSymbols(), 2);
+        EXPECT_EQ(oxCScript::symbol2id("beta"), 1);
+        ASSERT_TRUE(oxCScript::loadSymbols("b.h", "tsID_", -1));
+        EXPECT_EQ(oxCScript::getNumSymbols(), 1);
+        EXPECT_EQ(oxCScript::symbol2id("gamma"), 0);
+        EXPECT_EQ(oxCScript::symbol2id("beta"), -1);
+        oxCScript::unloadSymbols();
+    }
+    // a.h gone from the working folder: the search path's a.h is read.
+    oxCFile::addPath("other");
+    std::filesystem::remove("a.h");
+    ASSERT_TRUE(oxCScript::loadSymbols("a.h", "tsID_", -1));
+    EXPECT_EQ(oxCScript::getNumSymbols(), 1);
+    EXPECT_EQ(oxCScript::symbol2id("delta"), 0);
+    EXPECT_EQ(oxCScript::symbol2id("alpha"), -1);
 }
 
 TEST_F(oxCScriptTest, HeaderWithoutPrefixLinesLoadsNoTable) {
