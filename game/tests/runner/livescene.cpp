@@ -101,6 +101,7 @@ struct Scene {
     int32_t settledFrames = 0;
     int32_t selected = -1;
     bool held = false;
+    bool heldRight = false;
     // The band's corners last told (-1 none).
     int32_t band[4] = {-1, -1, -1, -1};
     bool ordered[std::size(kVehicleStarts)] = {};
@@ -312,6 +313,32 @@ void tellSelection() {
     }
 }
 
+// The left button as the pointer reads it, and where: a drag may only go on once the press is
+// seen where it was meant, and a click lets go only after a frame read it (at a few frames a
+// second, a press and the moves or the release after it would otherwise be read in one frame).
+void tellButton() {
+    const uint32_t buttons = gamePointer ? gamePointer->getButtonWord(1) : 0u;
+    const bool held = (buttons & 1u) != 0, heldRight = (buttons & 2u) != 0;
+    if (held == scene.held && heldRight == scene.heldRight)
+        return;
+    int32_t x = 0, y = 0;
+    toWindow(float(cMousep::getX()), float(cMousep::getY()), x, y);
+    if (held != scene.held) {
+        scene.held = held;
+        if (held)
+            tell("pressed %d %d", int(x), int(y));
+        else
+            tell("released");
+    }
+    if (heldRight != scene.heldRight) {
+        scene.heldRight = heldRight;
+        if (heldRight)
+            tell("right pressed %d %d", int(x), int(y));
+        else
+            tell("right released");
+    }
+}
+
 // What the one at the screen does with the factory: its panel opened by a right click, a unit's
 // entry clicked, the selection stored as group 1 and recalled, the pause box opened and closed
 // with P, Escape; until the file STATUS.done exists.
@@ -347,6 +374,7 @@ void watchFactory() {
         }
     }
     tellSelection();
+    tellButton();
     popupMenu* menu = theJx.panel ? theJx.panel->menu() : nullptr;
     if (!scene.entryTold && menu && theJx.panel->isItemActive(0) &&
         menu->object == f.handleRecord.handle) {
@@ -393,19 +421,7 @@ void watchFactory() {
 // What the pointer did to the vehicles: the selection, the band, the orders, the arrivals.
 void watchLevel() {
     tellSelection();
-    // The left button as the pointer reads it, and where: a drag may only go on once the press
-    // is seen where it was meant (at a few frames a second, a press and the moves after it would
-    // otherwise be read in one frame).
-    const bool held = gamePointer && (gamePointer->getButtonWord(1) & 1u) != 0;
-    if (held != scene.held) {
-        scene.held = held;
-        int32_t x = 0, y = 0;
-        toWindow(float(cMousep::getX()), float(cMousep::getY()), x, y);
-        if (held)
-            tell("pressed %d %d", int(x), int(y));
-        else
-            tell("released");
-    }
+    tellButton();
     // The band's corners as drawn, told again whenever they change.
     if (gamePointer && gamePointer->isRubberBanding()) {
         oxCVector2d from, to;

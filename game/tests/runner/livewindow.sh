@@ -157,6 +157,34 @@ click() {
     xdotool mouseup 1
 }
 
+# Waits until more status lines than the count given match the pattern.
+awaitMore() {
+    local pattern=$1 count=$2 seconds=$3
+    for _ in $(seq 1 $((seconds * 10))); do
+        [ "$(grep -cE "$pattern" "$status")" -gt "$count" ] && return 0
+        grep -q '^fault ' "$status" && fail "the runner failed: $(grep '^fault ' "$status")"
+        kill -0 "$pid" 2>/dev/null || fail "the runner ended while waiting for '$pattern'"
+        sleep 0.1
+    done
+    fail "no new status line '$pattern' in $seconds s"
+}
+
+# A click in the level, button 1 (left) or 3 (right): the button stays down until a frame has read
+# it, and the next step waits for a frame to read it up (a loaded machine may play its frames
+# further apart than a quick click lasts, and a press and release read in one frame are no click).
+levelClick() {
+    local button=$1 x=$2 y=$3 prefix='' pressed released
+    [ "$button" -eq 3 ] && prefix='right '
+    pressed=$(grep -c "^${prefix}pressed " "$status")
+    released=$(grep -c "^${prefix}released\$" "$status")
+    xdotool mousemove --sync --window "$window" "$x" "$y"
+    sleep 0.2
+    xdotool mousedown "$button"
+    awaitMore "^${prefix}pressed " "$pressed" 20
+    xdotool mouseup "$button"
+    awaitMore "^${prefix}released\$" "$released" 20
+}
+
 # ---- The main menu
 awaitLine '^button quit ' 120
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Jx ' | head -n 1)
@@ -210,7 +238,7 @@ read -r gx gy <<<"$(field ground)"
 echo "livewindow: vehicles at $ux0,$uy0 and $ux1,$uy1, the ground at $gx,$gy in the window"
 
 # ---- A click on a vehicle
-click "$ux0" "$uy0"
+levelClick 1 "$ux0" "$uy0"
 awaitLine '^selected 1$' 20
 
 # ---- A band over both, pictured while it shows
@@ -253,7 +281,7 @@ awaitLine '^selected 2$' 20
 # move would still pick at the band's end, beside a vehicle.
 xdotool mousemove --sync --window "$window" "$gx" "$gy"
 sleep 1
-click "$gx" "$gy"
+levelClick 1 "$gx" "$gy"
 awaitLine '^ordered 2$' 20
 
 # ---- A factory: a right click opens its command panel, a click on its light tank's entry orders
@@ -264,9 +292,7 @@ read -r fx fy <<<"$(field factory)"
 xdotool mousemove --sync --window "$window" "$fx" "$fy"
 sleep 0.5
 picture "$factoryPicture"
-xdotool mousedown 3
-sleep 0.2
-xdotool mouseup 3
+levelClick 3 "$fx" "$fy"
 awaitLine '^entry ' 20
 read -r etype ex ey <<<"$(field entry)"
 xdotool mousemove --sync --window "$window" "$ex" "$ey"
@@ -278,7 +304,7 @@ convert "$panelPicture" -crop "$box" +repage "$work/after.png"
 changed=$(compare -metric AE -fuzz 5% "$work/before.png" "$work/after.png" null: 2>&1)
 echo "livewindow: $panelPicture: $changed pixels around the entry differ from $factoryPicture"
 [ "${changed%.*}" -gt 200 ] 2>/dev/null || fail "the panel's entry does not show in $panelPicture"
-click "$ex" "$ey"
+levelClick 1 "$ex" "$ey"
 awaitLine "^build $etype\$" 20
 
 # ---- Ctrl+1 stores the selection (the factory) as group 1, Space puts it aside, 1 recalls it
