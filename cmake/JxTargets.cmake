@@ -32,6 +32,10 @@ function(jx_test_environment out)
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
     "LIBGL_ALWAYS_SOFTWARE=1"
+    # One rasterising thread per program: eight programs at once keep every processor busy, and
+    # the software renderer's threads only added their hand-offs (a tenth of the runner scenes'
+    # processor time). The pictures are the same.
+    "LP_NUM_THREADS=1"
     "LSAN_OPTIONS=suppressions=${JX_LSAN_SUPPRESSIONS}:print_suppressions=0"
     # The sanitizer's tracking of dynamic thread-local storage (used by Mesa) can leave a bogus
     # record that crashes the leak scan at exit; the leak scan does not need it.
