@@ -12,6 +12,7 @@
 #include "oxdevicetexture.h"
 #include "oxmap.h"
 #include "oxpath.h"
+#include "oxpixelconversion.h"
 #include "oxrendercontext.h"
 #include "oxrenderdevice.h"
 #include "oxscene.h"
@@ -872,20 +873,26 @@ void minimap::drawSelectedPath() {
 
 void minimap::drawStatic() {
     oxCDeviceTexture* texture = overlayTexture();
-    if (!texture || !texture->lock())
+    auto* pixels = texture ? static_cast<uint8_t*>(texture->lock()) : nullptr;
+    if (!pixels)
         return;
+    // Written straight into the locked rows: a call per pixel was most of the static's cost,
+    // which a player without a working radar pays every frame.
     const int edge = texture->getSize();
-    const bool twoBytes = texture->getBytesPerPixel() == 2;
+    const int bytes = texture->getBytesPerPixel();
+    const bool twoBytes = bytes == 2;
+    const size_t rowBytes = size_t(edge) * size_t(bytes);
     uint32_t n = uint32_t(gameClock.getFrameCount()) & 31u;
     uint32_t x = 0x1F67AE2Bu;
     for (int c = 0; c < edge; ++c) {
+        uint8_t* column = pixels + size_t(c) * size_t(bytes);
         for (int j = 0; j < edge; ++j) {
             n = (n + 1) & 31u;
             x += 0x73F6C2B5u >> n;
             const uint32_t w = (x >> ((32u - n) & 31u)) + (x << n);
             const uint32_t raw =
                 twoBytes ? 0xF000u + 0x111u * (w >> 28) : 0xFF000000u + 0x010101u * (w >> 24);
-            texture->setRawPixel(c, edge - 1 - j, raw);
+            oxWriteRawPixel(column + size_t(edge - 1 - j) * rowBytes, bytes, raw);
         }
     }
     texture->unlock();
