@@ -384,7 +384,7 @@ gfxResult gfxGLDevice::present() {
     const winRect r = winGetFrameRect(window_);
     int32_t dw = 0, dh = 0;
     winGetDrawableSize(window_, &dw, &dh);
-    frame_.present(dh, r.left, r.top, r.right, r.bottom);
+    frame_.present(dw, dh, r.left, r.top, r.right, r.bottom);
     SDL_GL_SwapWindow(sdlWindow_);
     frame_.bind();
     glEnable(GL_SCISSOR_TEST);

@@ -199,15 +199,19 @@ void gfxGLFramebuffer::write(const gfxRect& rect, gfxFormat format, const uint8_
     glPopAttrib();
 }
 
-void gfxGLFramebuffer::present(int32_t dh, int32_t left, int32_t top, int32_t right,
+void gfxGLFramebuffer::present(int32_t dw, int32_t dh, int32_t left, int32_t top, int32_t right,
                                int32_t bottom) {
     const GLuint source = readSource();
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gfxGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The blit writes every pixel of its rectangle: the window is cleared only when the frame
+    // leaves bars beside or above it (a software renderer pays for each pixel cleared).
+    if (left > 0 || top > 0 || right < dw || bottom < dh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     gfxGL.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
     const bool scaled = right - left != int32_t(width_) || bottom - top != int32_t(height_);
     // The window's framebuffer has its origin at the bottom left: the frame's top row goes up.

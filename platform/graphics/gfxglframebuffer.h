@@ -38,9 +38,10 @@ class gfxGLFramebuffer {
     void read(const gfxRect& rect, gfxFormat format, uint8_t* out, uint32_t pitch);
     // Writes pixels as they are: no state of the device applies.
     void write(const gfxRect& rect, gfxFormat format, const uint8_t* pixels, uint32_t pitch);
-    // Shows the frame in the window's drawable of the given height, scaled into the rectangle
-    // (origin at the top left); the caller swaps.
-    void present(int32_t drawableHeight, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Shows the frame in the window's drawable of the given size, scaled into the rectangle
+    // (origin at the top left), the bars around it black; the caller swaps.
+    void present(int32_t drawableWidth, int32_t drawableHeight, int32_t left, int32_t top,
+                 int32_t right, int32_t bottom);
 
   private:
     GLuint readSource(); // the single-sampled framebuffer holding the frame

@@ -721,7 +721,9 @@ namespace {
 // Presentation: the frame shown in the window, scaled to fit with bars, the right way up.
 TEST(Present, FrameIsShownScaledCentredAndUpright) {
     gfxTestAdapter a = gfxTestDefaultAdapter();
-    a.modes = {{320, 240, 60, gfxFmtX8R8G8B8}, {400, 100, 60, gfxFmtX8R8G8B8}};
+    a.modes = {{320, 240, 60, gfxFmtX8R8G8B8},
+               {400, 100, 60, gfxFmtX8R8G8B8},
+               {100, 400, 60, gfxFmtX8R8G8B8}};
     gfxTestSetAdapters({a});
     ASSERT_TRUE(winInitVideo());
     winHandle window = winCreate("present test", 640, 480);
@@ -757,16 +759,40 @@ TEST(Present, FrameIsShownScaledCentredAndUpright) {
     EXPECT_EQ(shown[360 * 640 + 160] | 0xFF000000u, 0xFF0000FFu); // bottom left
     EXPECT_EQ(shown[360 * 640 + 480] | 0xFF000000u, 0xFFFFFFFFu); // bottom right
 
-    // A wide frame: bars above and below (the frame takes rows 160..319).
-    p.backBufferWidth = 400;
-    p.backBufferHeight = 100;
-    ASSERT_EQ(device->reset(&p), gfxOk) << gfxTestLastMessage();
-    quadrants(400, 100);
-    shown = gfxTestReadPresented(device, &w, &h);
-    EXPECT_EQ(shown[100 * 640 + 320] | 0xFF000000u, 0xFF000000u);
-    EXPECT_EQ(shown[200 * 640 + 100] | 0xFF000000u, 0xFFFF0000u);
-    EXPECT_EQ(shown[300 * 640 + 540] | 0xFF000000u, 0xFFFFFFFFu);
-    EXPECT_EQ(shown[400 * 640 + 320] | 0xFF000000u, 0xFF000000u);
+    // Frames with bars: a wide one (rows 160..319 of the window) and a tall one (columns
+    // 260..379); the bars are black where the frames before showed colours. Points are (x, y)
+    // in the window with the colour expected there.
+    const struct {
+        uint32_t width, height;
+        struct {
+            int32_t x, y;
+            uint32_t colour;
+        } points[4];
+    } barred[] = {
+        {400,
+         100,
+         {{320, 100, 0xFF000000u},
+          {100, 200, 0xFFFF0000u},
+          {540, 300, 0xFFFFFFFFu},
+          {320, 400, 0xFF000000u}}},
+        {100,
+         400,
+         {{100, 200, 0xFF000000u},
+          {280, 100, 0xFFFF0000u},
+          {360, 400, 0xFFFFFFFFu},
+          {540, 300, 0xFF000000u}}},
+    };
+    for (const auto& frame : barred) {
+        SCOPED_TRACE(std::to_string(frame.width) + "x" + std::to_string(frame.height));
+        p.backBufferWidth = frame.width;
+        p.backBufferHeight = frame.height;
+        ASSERT_EQ(device->reset(&p), gfxOk) << gfxTestLastMessage();
+        quadrants(frame.width, frame.height);
+        shown = gfxTestReadPresented(device, &w, &h);
+        for (const auto& point : frame.points)
+            EXPECT_EQ(shown[size_t(point.y) * 640 + size_t(point.x)] | 0xFF000000u, point.colour)
+                << point.x << ", " << point.y;
+    }
     EXPECT_EQ(gfxTestGetStats(device).glErrors, 0u);
     device->release();
     system->release();
