@@ -57,6 +57,12 @@ fail() {
     exit 1
 }
 
+# Fails when the runner told a fault or ended while the script waited for what is named.
+stillRunning() {
+    grep -q '^fault ' "$status" && fail "the runner failed: $(grep '^fault ' "$status")"
+    kill -0 "$pid" 2>/dev/null || fail "the runner ended while waiting for '$1'"
+}
+
 # Waits until a status line matches the pattern (a fault line or the runner's end fails).
 awaitLine() {
     local pattern=$1 seconds=${2:-60}
@@ -65,8 +71,7 @@ awaitLine() {
             echo "livewindow: at $SECONDS s: $(grep -E "$pattern" "$status" | tail -n 1)"
             return 0
         fi
-        grep -q '^fault ' "$status" && fail "the runner failed: $(grep '^fault ' "$status")"
-        kill -0 "$pid" 2>/dev/null || fail "the runner ended while waiting for '$pattern'"
+        stillRunning "$pattern"
         sleep 0.1
     done
     fail "no status line '$pattern' in $seconds s"
@@ -91,8 +96,7 @@ awaitNear() {
             echo "livewindow: at $SECONDS s: $word ${got[*]}"
             return 0
         fi
-        grep -q '^fault ' "$status" && fail "the runner failed: $(grep '^fault ' "$status")"
-        kill -0 "$pid" 2>/dev/null || fail "the runner ended while waiting for '$word ${want[*]}'"
+        stillRunning "$word ${want[*]}"
         sleep 0.1
     done
     fail "no status line '$word ${want[*]}' (within two pixels) in $seconds s"
@@ -134,8 +138,7 @@ awaitLast() {
             echo "livewindow: at $SECONDS s: $word $value"
             return 0
         fi
-        grep -q '^fault ' "$status" && fail "the runner failed: $(grep '^fault ' "$status")"
-        kill -0 "$pid" 2>/dev/null || fail "the runner ended while waiting for '$word $value'"
+        stillRunning "$word $value"
         sleep 0.1
     done
     fail "the last status line '$word' is '$(field "$word")', not '$value', after $seconds s"
@@ -162,8 +165,7 @@ awaitMore() {
     local pattern=$1 count=$2 seconds=$3
     for _ in $(seq 1 $((seconds * 10))); do
         [ "$(grep -cE "$pattern" "$status")" -gt "$count" ] && return 0
-        grep -q '^fault ' "$status" && fail "the runner failed: $(grep '^fault ' "$status")"
-        kill -0 "$pid" 2>/dev/null || fail "the runner ended while waiting for '$pattern'"
+        stillRunning "$pattern"
         sleep 0.1
     done
     fail "no new status line '$pattern' in $seconds s"
