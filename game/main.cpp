@@ -27,6 +27,7 @@
 #include "shell/startup.h"
 #include "shell/syncwait.h"
 #include "winevent.h"
+#include "winwindow.h"
 #include "world/apath.h"
 #include "world/objindex.h"
 #include "world/sob.h"
@@ -798,6 +799,9 @@ int main(int argc, char** argv) {
         return code;
     if (o.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Nothing is shown: the window keeps the frame's size, which spares presenting the
+        // scaling to the window's size.
+        winFitHeadlessWindows(true);
     } else if (!hasDisplay()) {
         std::fprintf(stderr, "jx: there is no display to show the game on (neither DISPLAY nor "
                              "WAYLAND_DISPLAY is set); run it on a desktop, or with --headless\n");

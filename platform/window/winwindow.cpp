@@ -25,6 +25,7 @@ std::atomic<uint32_t> messageType{0};
 std::atomic<uint32_t> quitType{0};
 uint32_t startTicks = 0;
 bool cursorShown = true;
+bool fitHeadless = false;        // winFitHeadlessWindows
 std::vector<winWindow*> windows; // in order of creation; the first is the main window
 char lastError[512] = "";
 
@@ -273,6 +274,7 @@ winHandle createWindow(const char* title, int32_t width, int32_t height, winMode
     window->mode = mode;
     window->frameWidth = width;
     window->frameHeight = height;
+    window->fitsFrame = mode == winModeHeadless && fitHeadless;
     window->active =
         mode == winModeHeadless || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
     window->cursorX = window->pushedX = width / 2;
@@ -389,6 +391,8 @@ void winSetFrameSize(winHandle window, int32_t width, int32_t height) {
     window->frameWidth = width;
     window->frameHeight = height;
     window->frameSet = true;
+    if (window->fitsFrame)
+        SDL_SetWindowSize(window->sdl, width, height);
     window->cursorX = std::clamp(window->cursorX, 0, width - 1);
     window->cursorY = std::clamp(window->cursorY, 0, height - 1);
     winApplyCursorClip(window);
@@ -419,6 +423,10 @@ winRect winGetWindowRect(winHandle window) {
 void winMoveWindow(winHandle window, int32_t left, int32_t top) {
     if (winIsLive(window))
         SDL_SetWindowPosition(window->sdl, left, top);
+}
+
+void winFitHeadlessWindows(bool on) {
+    fitHeadless = on;
 }
 
 winRect winGetFrameRect(winHandle window) {

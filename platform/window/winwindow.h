@@ -109,6 +109,12 @@ void winGetDrawableSize(winHandle window, int32_t* width, int32_t* height);
 void winSetFrameSize(winHandle window, int32_t width, int32_t height);
 void winGetFrameSize(winHandle window, int32_t* width, int32_t* height);
 
+// With `on`, headless windows made from then on take their frame's size whenever it is set:
+// nothing is shown, so presenting copies the frame pixel for pixel rather than scaling it to
+// the size asked for. What is given in frame pixels (the pointer, the clip, the screen) stays
+// as it was. Off at start: a headless window also stands in for a shown one.
+void winFitHeadlessWindows(bool on);
+
 // Where the frame lies in the drawable, in drawable pixels with the origin at the top left:
 // the largest rectangle of the frame's aspect that fits, centred.
 winRect winGetFrameRect(winHandle window);

@@ -11,7 +11,8 @@ struct winWindow {
     uint32_t id = 0; // SDL's window id
     winMode mode = winModeWindowed;
     int32_t frameWidth = 0, frameHeight = 0;
-    bool frameSet = false; // a full-screen frame size was set: it is then the screen's size
+    bool frameSet = false;  // a full-screen frame size was set: it is then the screen's size
+    bool fitsFrame = false; // headless, made while winFitHeadlessWindows was on
     bool active = false;
     bool minimised = false;
     bool clipped = false;

@@ -8,6 +8,8 @@
 # -D JX=<program> -D CHECK=<picture checker> -D STEPS=<steps file> -D GOLDEN=<golden folder>
 # -D CHECKSUMS=<recorded regression> -D WORK=<folder>
 file(REMOVE_RECURSE ${WORK})
+# The golden images were made antialiased.
+set(ANTIALIASING ON)
 include(${CMAKE_CURRENT_LIST_DIR}/runtogether.cmake)
 
 set(ARGS_a --headless --fixed-step --checksums --input ${STEPS})

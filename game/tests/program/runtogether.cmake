@@ -5,7 +5,10 @@
 # KILL_<name> is killed (SIGKILL, exit status 137) once its output holds that text. RUN_TIMEOUT,
 # when set before the include, gives the seconds all of them may take (400 otherwise). Nobody
 # watches the games: each draws its level's scene on every DRAW_EVERY-th running frame (30
-# unless set; 1 draws them all) and whenever it takes a picture.
+# unless set; 1 draws them all) and whenever it takes a picture. Their settings have
+# antialiasing off (the software renderer then resolves no samples for each frame shown) unless
+# ANTIALIASING is set on before the include, as a check comparing pictures with golden images made
+# antialiased sets it.
 if(NOT DEFINED RUN_TIMEOUT)
   set(RUN_TIMEOUT 400)
 endif()
@@ -18,7 +21,11 @@ function(run_together)
     set(home ${WORK}/${name})
     file(MAKE_DIRECTORY ${home}/bin)
     # A settings file, so that the game starts no set-up program.
-    file(WRITE ${home}/bin/options.qed "options ( )\n")
+    if(ANTIALIASING)
+      file(WRITE ${home}/bin/options.qed "options ( )\n")
+    else()
+      file(WRITE ${home}/bin/options.qed "options ( display ( antialiasing ( off ) ) )\n")
+    endif()
     set(files "> '${WORK}/${name}.out' 2> '${WORK}/${name}.err'")
     set(rcfile "'${WORK}/${name}.rc'")
     if(DEFINED KILL_${name})

@@ -79,6 +79,7 @@
 #include "unitscene.h"
 #include "winevent.h"
 #include "winmessagebox.h"
+#include "winwindow.h"
 #include "world/comandob.h"
 #include "world/combat.h"
 #include "world/dummypanel.h"
@@ -360,6 +361,8 @@ struct AloneScene {
     bool regression = true;
     // The skirmish's difficulty as the lobby sets it; -1 keeps the lobby's.
     int32_t difficulty = -1;
+    // It compares pictures with golden images (made antialiased).
+    bool pictures = true;
 };
 
 // The band alone (--band): its functions are with the band's below; its running frames.
@@ -377,9 +380,9 @@ const AloneScene kAloneScenes[] = {
     {"--factory", &factoryScene::start, factoryScene::play, factoryScene::end, factoryScene::fault,
      nullptr},
     {"--holder", &holderScene::start, holderScene::play, holderScene::end, holderScene::fault,
-     nullptr},
+     nullptr, 0, 0, true, -1, false},
     {"--duels", &duelScene::start, duelScene::play, duelScene::end, duelScene::fault, nullptr, 0, 0,
-     false},
+     false, -1, false},
     {"--preview", &previewScene::start, previewScene::play, previewScene::end, previewScene::fault,
      nullptr},
     {"--mission", &missionScene::start, missionScene::play, missionScene::end, missionScene::fault,
@@ -388,7 +391,7 @@ const AloneScene kAloneScenes[] = {
      structureScene::fault, nullptr, 0, structureScene::kTechLevel},
     // The AI scene's battalions need longer to be built and to gather than the other scenes take.
     {"--ai", &aiScene::start, aiScene::play, aiScene::end, aiScene::fault, nullptr,
-     aiScene::kLevelFrames},
+     aiScene::kLevelFrames, 0, true, -1, false},
     // The infantry scene's ring needs its three towers welded one after another.
     {"--infantry", &infantryScene::start, infantryScene::play, infantryScene::end,
      infantryScene::fault, nullptr, infantryScene::kFrames, infantryScene::kTechLevel},
@@ -405,7 +408,8 @@ const AloneScene kAloneScenes[] = {
      landScene::kFrames},
     // The skirmish scene's managers need the level's frames to start and run one another.
     {"--skirmish", &skirmishScene::start, skirmishScene::play, skirmishScene::end,
-     skirmishScene::fault, nullptr, skirmishScene::kFrames, skirmishScene::kTechLevel},
+     skirmishScene::fault, nullptr, skirmishScene::kFrames, skirmishScene::kTechLevel, true, -1,
+     false},
     {"--effects", &effectScene::start, effectScene::play, effectScene::end, effectScene::fault,
      nullptr, effectScene::kFrames, effectScene::kTechLevel},
     // The base scene's strikes and pulse come after the centre's upgrades and the route.
@@ -413,7 +417,7 @@ const AloneScene kAloneScenes[] = {
      baseScene::kFrames, 0, true, baseScene::kDifficulty},
     // The band alone starts early and takes fewer frames than the level's own.
     {"--band", &bandAlone::start, bandAlone::play, bandAlone::end, bandAlone::fault, nullptr,
-     kBandAloneFrames, 0, false},
+     kBandAloneFrames, 0, false, -1, false},
 };
 
 // The scene asked for; null when the level plays its own.
@@ -2340,7 +2344,17 @@ void drive(void*) {
     }
 }
 
-// "options.qed" in the user folder when there is none.
+// Whether the run compares a picture with a golden image: the level's running frame, the front
+// end's screens, a scene's own pictures.
+bool comparesPictures() {
+    if (const AloneScene* scene = aloneScene())
+        return scene->pictures;
+    return frontEndScene::requested() || liveScene::requested() || (script.level && !networked());
+}
+
+// "options.qed" in the user folder when there is none. Antialiasing stays on (the display's
+// default) where pictures are compared, as their golden images were made so; elsewhere it is
+// off, which spares the software renderer resolving the samples of every frame it shows.
 bool writeSettingsFile() {
     const std::string folder = sys::userFolder();
     if (folder.empty())
@@ -2353,7 +2367,9 @@ bool writeSettingsFile() {
     std::error_code ec;
     std::filesystem::create_directories(folder + "/bin", ec);
     FILE* out = std::fopen(file.c_str(), "w");
-    if (!out || std::fputs("options ( )\n", out) < 0 || std::fclose(out) != 0) {
+    const char* text =
+        comparesPictures() ? "options ( )\n" : "options ( display ( antialiasing ( off ) ) )\n";
+    if (!out || std::fputs(text, out) < 0 || std::fclose(out) != 0) {
         std::fprintf(stderr, "jxrunner: cannot write %s\n", file.c_str());
         return false;
     }
@@ -2541,6 +2557,9 @@ int main(int argc, char** argv) {
         return 1;
     // The fixed step: every frame is the same game time, whatever the machine's speed.
     netCError::setNetERRORS_BEFORE_FLUSH(1);
+    // Headless, the window is never seen: presenting copies the frame instead of scaling it up
+    // (with the software renderer, the smoothed scaling was the dearest part of a frame).
+    winFitHeadlessWindows(true);
     winSetPumpHook(drive, nullptr);
     winSetBoxHandler(watchedBox);
     gameError.addSink(&fatal, false);

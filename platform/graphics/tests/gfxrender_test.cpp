@@ -800,4 +800,57 @@ TEST(Present, FrameIsShownScaledCentredAndUpright) {
     gfxTestSetAdapters({});
 }
 
+// A fitted headless window (see winFitHeadlessWindows) shows a multisampled frame pixel for
+// pixel, the right way up, at the frame's size rather than the size the window was asked for.
+TEST(Present, FittedWindowShowsTheFrameUnscaled) {
+    ASSERT_TRUE(winInitVideo());
+    winFitHeadlessWindows(true);
+    winHandle window = winCreate("fitted present test", 960, 720);
+    winFitHeadlessWindows(false);
+    ASSERT_NE(window, nullptr);
+    gfxSystem* system = gfxCreateSystem(gfxSdkVersion);
+    ASSERT_NE(system, nullptr);
+    gfxPresentParams p = driverParams(gfxFmtX8R8G8B8);
+    p.multiSampleType = 4;
+    p.swapEffect = gfxSwapDiscard;
+    gfxDevice* device = nullptr;
+    ASSERT_EQ(system->createDevice(0, gfxDeviceHardware, window, gfxCreateHardwareVertexProcessing,
+                                   &p, &device),
+              gfxOk)
+        << gfxTestLastMessage();
+    // Stripes one and two pixels wide, which a scaling would blend.
+    ASSERT_EQ(device->beginScene(), gfxOk);
+    ASSERT_EQ(device->clear(0, nullptr, gfxClearTarget, 0xFF102030u, 1, 0), gfxOk);
+    for (int32_t x = 0; x < 640; x += 5) {
+        const gfxRect r{x, x % 3 * 40, x + 1 + x % 2, 480 - x % 7 * 30};
+        ASSERT_EQ(device->clear(1, &r, gfxClearTarget, 0xFF000000u | uint32_t(x * 40503), 1, 0),
+                  gfxOk);
+    }
+    ASSERT_EQ(device->endScene(), gfxOk);
+    ASSERT_EQ(device->present(), gfxOk);
+    int32_t w = 0, h = 0;
+    const auto shown = gfxTestReadPresented(device, &w, &h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    gfxSurface* back = nullptr;
+    ASSERT_EQ(device->getBackBuffer(0, &back), gfxOk);
+    gfxLockedRect locked;
+    ASSERT_EQ(back->lockRect(&locked, nullptr, gfxLockReadOnly), gfxOk);
+    int differing = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t frame;
+            std::memcpy(&frame, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4,
+                        4);
+            differing += (shown[size_t(y) * w + x] | 0xFF000000u) != (frame | 0xFF000000u);
+        }
+    back->unlockRect();
+    back->release();
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(gfxTestGetStats(device).glErrors, 0u);
+    device->release();
+    system->release();
+    winDestroy(window);
+}
+
 } // namespace

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -111,6 +113,37 @@ TEST_F(WindowTest, FrameOfAnotherAspectIsCentredWithBars) {
         EXPECT_EQ(px, fx);
         EXPECT_EQ(py, 17);
     }
+}
+
+// A fitted headless window takes each frame size set and shows the frame unscaled, the pointer
+// still in frame pixels; a window made before the switch, or after it went off, keeps its size.
+TEST_F(WindowTest, FittedHeadlessWindowTakesItsFramesSize) {
+    winFitHeadlessWindows(true);
+    winHandle fitted = winCreate("fitted", 960, 720);
+    winFitHeadlessWindows(false);
+    ASSERT_NE(fitted, nullptr) << winLastError();
+    winHandle kept = winCreate("kept", 960, 720);
+    ASSERT_NE(kept, nullptr) << winLastError();
+    for (auto [fw, fh] : {std::pair{640, 480}, {320, 100}}) {
+        SCOPED_TRACE(std::to_string(fw) + "x" + std::to_string(fh));
+        winSetFrameSize(fitted, fw, fh);
+        winSetFrameSize(kept, fw, fh);
+        int32_t w = 0, h = 0;
+        winGetDrawableSize(fitted, &w, &h);
+        EXPECT_EQ(w, fw);
+        EXPECT_EQ(h, fh);
+        EXPECT_EQ(winGetFrameRect(fitted), (winRect{0, 0, fw, fh}));
+        winGetDrawableSize(kept, &w, &h);
+        EXPECT_EQ(w, 960);
+        EXPECT_EQ(h, 720);
+        int32_t x = fw - 1, y = fh / 2;
+        winFrameToWindow(fitted, &x, &y);
+        EXPECT_EQ(x, fw - 1);
+        EXPECT_EQ(y, fh / 2);
+    }
+    drain();
+    winDestroy(kept);
+    winDestroy(fitted);
 }
 
 TEST_F(WindowTest, KeysCarryTheirPcScanCodes) {
