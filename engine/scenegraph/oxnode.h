@@ -505,6 +505,12 @@ class oxCNode : public oxCScriptedObject {
     bool own_bounds_valid = false;
     oxCBox3d bounds;
     bool bounds_valid = false;
+    // The subtree box in the parent's frame (getTransformedBoundingBox) and the box it was made
+    // from: a parent whose box is made again (one child moved) takes its other children's from
+    // here. Made again when the matrix was (calcMatrix, setMatrix) or the box differs.
+    bool parent_frame_valid = false;
+    oxCBox3d parent_frame_source;
+    oxCBox3d parent_frame_bounds;
     oxCBox3d global_bounds;
     bool global_bounds_valid = false;
     oxCColour bounds_colour;

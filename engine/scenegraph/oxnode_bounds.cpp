@@ -6,6 +6,7 @@
 #include "oxscene.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -14,6 +15,16 @@ oxCBox3d boxAround(const oxCVector3d corners[8]) {
     for (int i = 0; i < 8; ++i)
         box += corners[i];
     return box;
+}
+
+// Bit for bit: the same limits give the same transformed box again, a NaN among them too.
+bool sameBits(const oxCBox3d& a, const oxCBox3d& b) {
+    if (a.isEmpty() != b.isEmpty())
+        return false;
+    const float limits[2][6] = {
+        {a.getMinX(), a.getMinY(), a.getMinZ(), a.getMaxX(), a.getMaxY(), a.getMaxZ()},
+        {b.getMinX(), b.getMinY(), b.getMinZ(), b.getMaxX(), b.getMaxY(), b.getMaxZ()}};
+    return std::memcmp(limits[0], limits[1], sizeof limits[0]) == 0;
 }
 
 oxCBox3d transformedBox(const oxCMatrix4d& m, const oxCBox3d& b) {
@@ -54,7 +65,13 @@ oxCBox3d oxCNode::getBoundingBoxOfChildren() {
 
 oxCBox3d oxCNode::getTransformedBoundingBox() {
     const oxCBox3d b = getBoundingBox();
-    return transformedBox(getMatrix(), b);
+    const oxCMatrix4d& m = getMatrix(); // clears parent_frame_valid when it makes the matrix
+    if (!parent_frame_valid || !sameBits(b, parent_frame_source)) {
+        parent_frame_bounds = transformedBox(m, b);
+        parent_frame_source = b;
+        parent_frame_valid = true;
+    }
+    return parent_frame_bounds;
 }
 
 oxCBox3d oxCNode::getGlobalBoundingBox(bool ownOnly) {

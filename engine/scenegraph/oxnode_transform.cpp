@@ -59,6 +59,7 @@ bool validAxis(oxAxis axis) {
 
 const oxCMatrix4d& oxCNode::calcMatrix() {
     matrix.combined(scale, rotation, pivot, translation);
+    parent_frame_valid = false;
     state = (state & ~kStateInverse) | kStateMatrix;
     noteCaches(kStateMatrix);
     return matrix;
@@ -82,6 +83,7 @@ const oxCMatrix4d& oxCNode::getInverse() {
 
 void oxCNode::setMatrix(const oxCMatrix4d& m) {
     matrix = m;
+    parent_frame_valid = false;
     state = (state & ~kStateInverse) | kStateMatrix;
     noteCaches(kStateMatrix);
     // The world data of the node and its subtree derive from this matrix.

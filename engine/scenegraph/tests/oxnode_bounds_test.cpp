@@ -98,6 +98,88 @@ TEST(oxCNodeBounds, RotatingANodeEnlargesItsTransformedBox) {
     expectBox(n.getTransformedBoundingBox(), oxCVector3d(-r, -0.5f, -r), oxCVector3d(r, 0.5f, r));
 }
 
+namespace {
+
+// A group holding a box at x = -5 and a turned group at x = +5 with a box of its own below.
+struct Nested {
+    TestNode group{OX_NODE_TYPE_GROUP, "group"};
+    TestNode* box = new TestNode(OX_NODE_TYPE_OBJECT, "box");
+    TestNode* turned = new TestNode(OX_NODE_TYPE_GROUP, "turned");
+    TestNode* leaf = new TestNode(OX_NODE_TYPE_OBJECT, "leaf");
+    Nested() {
+        group.addChild(box);
+        group.addChild(turned);
+        turned->addChild(leaf);
+        box->setOwnBox(unitBox());
+        leaf->setOwnBox(oxCBox3d(-0.5f, 0.0f, -1.5f, 0.5f, 2.0f, 1.5f));
+        box->setTranslation(oxCVector3d(-5.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+        turned->setTranslation(oxCVector3d(5.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+        turned->setRotation(OX_AXIS_Y, 30.0f, OX_TRANSFORM_SET);
+        leaf->setTranslation(oxCVector3d(0.0f, 1.0f, 0.0f), OX_TRANSFORM_SET);
+    }
+};
+
+void expectSameBits(const oxCBox3d& got, const oxCBox3d& want) {
+    EXPECT_EQ(got.isEmpty(), want.isEmpty());
+    EXPECT_EQ(got.getMinX(), want.getMinX());
+    EXPECT_EQ(got.getMinY(), want.getMinY());
+    EXPECT_EQ(got.getMinZ(), want.getMinZ());
+    EXPECT_EQ(got.getMaxX(), want.getMaxX());
+    EXPECT_EQ(got.getMaxY(), want.getMaxY());
+    EXPECT_EQ(got.getMaxZ(), want.getMaxZ());
+}
+
+} // namespace
+
+// Each child keeps its box in the parent's frame for the parent's next box: every way that box
+// changes, made after the parent's box was taken, gives the box of a tree that never took one.
+TEST(oxCNodeBounds, AChildsBoxInItsParentsFrameFollowsEveryChange) {
+    const struct {
+        const char* change;
+        void (*apply)(Nested&);
+    } cases[] = {
+        {"moved",
+         [](Nested& t) {
+             t.turned->setTranslation(oxCVector3d(5.0f, 1.0f, 2.0f), OX_TRANSFORM_SET);
+         }},
+        {"moved along an axis",
+         [](Nested& t) { t.box->setTranslation(OX_AXIS_Z, 3.0f, OX_TRANSFORM_ADD); }},
+        {"snapped", [](Nested& t) { t.box->setTranslation(OX_AXIS_X, 0.75f, OX_TRANSFORM_SNAP); }},
+        {"turned", [](Nested& t) { t.turned->setRotation(OX_AXIS_Y, 75.0f, OX_TRANSFORM_SET); }},
+        {"scaled",
+         [](Nested& t) { t.turned->setScale(oxCVector3d(2.0f, 1.0f, 1.0f), OX_TRANSFORM_SET); }},
+        {"pivot moved",
+         [](Nested& t) { t.turned->setPivot(oxCVector3d(0.5f, 0.0f, 0.0f), OX_TRANSFORM_SET); }},
+        {"transforms reset", [](Nested& t) { t.turned->resetTransforms(); }},
+        {"own geometry changed",
+         [](Nested& t) { t.box->setOwnBox(oxCBox3d(-1.0f, 0.0f, -1.0f, 1.0f, 3.0f, 1.0f)); }},
+        {"a node below moved",
+         [](Nested& t) {
+             t.leaf->setTranslation(oxCVector3d(1.0f, 1.0f, 4.0f), OX_TRANSFORM_SET);
+         }},
+        {"a node below grew",
+         [](Nested& t) { t.leaf->setOwnBox(oxCBox3d(-2.0f, 0.0f, -2.0f, 2.0f, 5.0f, 2.0f)); }},
+        // A matrix set outright does not tell the parent: its box is invalidated by hand.
+        {"matrix set",
+         [](Nested& t) {
+             oxCMatrix4d m;
+             m.rotationY(75.0f);
+             t.turned->setMatrix(m);
+             t.group.invalidateBoundingBox(false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        Nested fresh;
+        c.apply(fresh);
+        const oxCBox3d want = fresh.group.getBoundingBox();
+        Nested cached;
+        cached.group.getBoundingBox();
+        c.apply(cached);
+        expectSameBits(cached.group.getBoundingBox(), want);
+    }
+}
+
 TEST(oxCNodeBounds, ScaleChangesInvalidateTheParentsBox) {
     TwoChildren t;
     t.group.getBoundingBox();
