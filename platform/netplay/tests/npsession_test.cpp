@@ -513,7 +513,14 @@ TEST_F(NpSession, AThreadWaitingForMessagesReadsThemItselfAndTheNetworkThreadWha
     ASSERT_EQ(host.iface->send(h, w, npSendGuaranteed, "late", 4), npOk);
     Received r;
     ASSERT_TRUE(arrived(r, 200));
-    const std::vector<std::thread::id> fired = firings.take();
+    // The mailbox fires the signal after it has queued the message and let go of its lock, so
+    // the message can be read a moment before the signal has fired.
+    std::vector<std::thread::id> fired;
+    for (int waited = 0; waited <= 200 && fired.empty(); waited += 5) {
+        fired = firings.take();
+        if (fired.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     ASSERT_EQ(fired.size(), 1u);
     EXPECT_NE(fired[0], std::this_thread::get_id());
 
