@@ -91,15 +91,18 @@ endfunction()
 
 set(JX_DISCOVER_TESTS ${CMAKE_CURRENT_LIST_DIR}/JxDiscoverTests.cmake)
 
-# jx_add_tests(<name> SOURCES ... [LIBS ...] [ENV ...] [WORKING_DIRECTORY dir] [DATA_DIR dir])
+# jx_add_tests(<name> SOURCES ... [LIBS ...] [ENV ...] [WORKING_DIRECTORY dir] [DATA_DIR dir]
+#              [SUITE_PER_PROCESS])
 # DATA_DIR (default: tests/data beside the calling CMakeLists.txt) becomes JX_TEST_DATA_DIR.
-# One GoogleTest executable; each of its test suites becomes a CTest test `<name>:<suite>`,
-# labelled `unit` and `<name>` (see JxDiscoverTests.cmake).
+# One GoogleTest executable; its test suites become CTest tests of a few suites each,
+# `<name>:<suite>,<suite>...`, labelled `unit` and `<name>` (see JxDiscoverTests.cmake), or of one
+# suite each with SUITE_PER_PROCESS (suites that leave state to the process).
 function(jx_add_tests name)
   if(NOT JX_UNIT_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "WORKING_DIRECTORY;DATA_DIR" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SUITE_PER_PROCESS" "WORKING_DIRECTORY;DATA_DIR" "SOURCES;LIBS;ENV"
+    ${ARGN})
   if(NOT T_DATA_DIR)
     set(T_DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
   endif()
@@ -128,6 +131,7 @@ function(jx_add_tests name)
     BYPRODUCTS ${suites}
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=${name} -D EXECUTABLE=$<TARGET_FILE:${name}>
       "-DENVIRONMENT=${env}" -D WORKING_DIRECTORY=${wd} -D OUTPUT=${suites}
+      -D COSTS=${CMAKE_SOURCE_DIR}/testing/test-costs.txt -D SUITE_PER_PROCESS=${T_SUITE_PER_PROCESS}
       -P ${JX_DISCOVER_TESTS}
     VERBATIM)
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)

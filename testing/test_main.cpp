@@ -1,4 +1,4 @@
-// Main of every unit-test program. CTest runs a program once per test suite (see
+// Main of every unit-test program. CTest runs a program once per few test suites (see
 // cmake/JxDiscoverTests.cmake), so one process runs several tests in a row; each test still
 // starts as it would in a process of its own: in a fresh user folder of its own below the base
 // CTest hands over in JX_HOME (tests run in parallel never write into one another's files, nor

@@ -226,6 +226,8 @@ TEST_F(ambientScapeTest, PlayingTheScapeAndPickingVariantsLeavesOxRandAlone) {
 
 TEST(ambientScapeInert, WithoutSoundNothingLoadsOrPlays) {
     ASSERT_FALSE(theSoundSystem.isInitialised());
+    // The scape a program starts with (a suite run before this one in the process used it).
+    theAmbientScape = ambientScape{};
     const std::string track = fixture("tone22s16.wav");
     const char* tracks[] = {track.c_str(), nullptr};
     theAmbientScape.setup(tracks, tracks);
