@@ -199,7 +199,7 @@ void oxCMap::createPointsArray(int n) {
             clear_points_array(points, int(count), 0);
         }
     }
-    heights_stale = true;
+    markHeightsStale();
     invalidate();
 }
 
@@ -219,7 +219,7 @@ void oxCMap::resamplePoints(int m) {
     delete[] points;
     points = fresh;
     grid_dim = fresh ? m : 0;
-    heights_stale = true;
+    markHeightsStale();
     invalidate();
 }
 
@@ -325,11 +325,13 @@ void oxCMap::setHeight(int x, int z, float h) {
 }
 
 void oxCMap::keepHeight(int x, int z) {
+    ++height_changes;
     if (!heights_stale)
         packed_heights[size_t(x) + size_t(z) * size_t(grid_dim + 1)] = pointRecord(x, z).height;
 }
 
 void oxCMap::keepRange(int x, int z) {
+    ++height_changes;
     if (heights_stale)
         return;
     const _oxMapPoint& p = pointRecord(x, z);
@@ -467,7 +469,7 @@ void oxCMap::setPointWater(int x, int z, bool water) {
 void oxCMap::clearMap(int h) {
     if (points)
         clear_points_array(points, (grid_dim + 1) * (grid_dim + 1), h);
-    heights_stale = true;
+    markHeightsStale();
     invalidate();
 }
 

@@ -104,7 +104,7 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // have its height changed: the packed heights are made again from the records before the
     // next height query that uses them.
     _oxMapPoint& getPoint(int x, int z) {
-        heights_stale = true;
+        markHeightsStale();
         return pointRecord(x, z);
     }
     const _oxMapPoint& getPoint(int x, int z) const { return points[x + z * (grid_dim + 1)]; }
@@ -302,8 +302,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     bool lineOfSight(oxCNode* a, oxCNode* b);
     // While a sight pass holds (between begin and end), a segment asked again, in either
     // direction and bit for bit the same, is answered as it was first: the caller promises that
-    // no height changes in between. With verify, each such answer is worked out again and a
-    // difference counted (sightMemoDifferences), for the checking builds.
+    // no height changes in between. The answers outlive the pass while no height or height range
+    // changes (a standing unit asks the same segments frame after frame). With verify, each such
+    // answer is worked out again and a difference counted (sightMemoDifferences), for the
+    // checking builds.
     void beginSightMemo(bool verify);
     void endSightMemo();
     int64_t sightMemoDifferences() const { return sight_memo_differences; }
@@ -457,6 +459,12 @@ class oxCMap : public oxCNode, public oxCAnimator {
     };
     // The point's packed height range follows its record's (nothing while they are stale).
     void keepRange(int x, int z);
+    // Every writer of a height or height range goes through keepHeight, keepRange or this: the
+    // sight answers kept are dropped at the next pass.
+    void markHeightsStale() {
+        heights_stale = true;
+        ++height_changes;
+    }
     // The packed heights and height ranges made again from the records, when they are stale.
     void refreshHeights();
     // The block's lowest and highest heights: the packed range while in step, else the record's.
@@ -500,9 +508,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     };
     mutable std::vector<sightBlock> sightBlocks;
 
-    // The sight pass's answers: open addressing on the segment's two ends (in the descent's
-    // order), a slot free unless it bears the pass's stamp, so that a pass starts with no
-    // clearing.
+    // The sight passes' answers: open addressing on the segment's two ends (in the descent's
+    // order), a slot free unless it bears the current stamp, so that forgetting them all is a new
+    // stamp. The stamp changes when a pass begins after a height changed, and when the table is
+    // half full at its largest size.
     struct sightMemoSlot {
         uint32_t ends[6];
         uint32_t stamp = 0;
@@ -511,9 +520,15 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // The descent on a segment already in the fixed order.
     bool sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const;
     sightMemoSlot* findSightMemoSlot(const uint32_t (&ends)[6]);
+    void forgetSightMemo();
+    // The table's largest size (32 bytes a slot): it is emptied after about 45 frames of a
+    // thousand units' battle (some 1,450 new segments a frame).
+    static constexpr size_t kSightMemoSlots = size_t(1) << 17;
     std::vector<sightMemoSlot> sight_memo;
     size_t sight_memo_used = 0;
     uint32_t sight_memo_stamp = 0;
+    // height_changes when the stamp's answers were begun.
+    uint64_t sight_memo_heights = 0;
     bool sight_memo_on = false;
     bool sight_memo_verify = false;
     int64_t sight_memo_differences = 0;
@@ -624,6 +639,8 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // whenever heights_stale is false.
     std::vector<heightRange> packed_ranges;
     bool heights_stale = true;
+    // Counts every change of a height or height range (keepHeight, keepRange, markHeightsStale).
+    uint64_t height_changes = 0;
 
     int sector_edge = 8;
     int sectors_per_side = 0;

@@ -157,7 +157,7 @@ bool oxCMap::loadHeightMap(const char* name) {
         for (int x = 0; x < side; ++x)
             applyHeightPixel(pointRecord(x, z),
                              read ? image.getPixel(x, z) : oxCColour(0, 0, 0, 0));
-    heights_stale = true;
+    markHeightsStale();
     invalidate();
     return read;
 }

@@ -211,9 +211,15 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
 void oxCMap::beginSightMemo(bool verify) {
     sight_memo_on = true;
     sight_memo_verify = verify;
+    if (sight_memo_stamp == 0 || height_changes != sight_memo_heights)
+        forgetSightMemo();
+}
+
+void oxCMap::forgetSightMemo() {
     sight_memo_used = 0;
+    sight_memo_heights = height_changes;
     if (++sight_memo_stamp == 0) {
-        // The stamp came round: every slot is freed the slow way, once in four billion passes.
+        // The stamp came round: every slot is freed the slow way, once in four billion times.
         for (sightMemoSlot& slot : sight_memo)
             slot.stamp = 0;
         sight_memo_stamp = 1;
@@ -225,7 +231,10 @@ void oxCMap::endSightMemo() {
 }
 
 oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6]) {
-    // Kept at most half full; grown (answers kept) before a new one would pass that.
+    // Kept at most half full; grown (answers kept) before a new one would pass that, or, at the
+    // largest size, emptied.
+    if (2 * (sight_memo_used + 1) > sight_memo.size() && sight_memo.size() >= kSightMemoSlots)
+        forgetSightMemo();
     if (2 * (sight_memo_used + 1) > sight_memo.size()) {
         std::vector<sightMemoSlot> old;
         old.swap(sight_memo);

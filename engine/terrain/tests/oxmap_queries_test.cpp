@@ -236,6 +236,31 @@ bool lineOfSight(oxCMap& map, oxCNode* a, oxCNode* b) {
 
 } // namespace reference
 
+namespace {
+
+// A ground of 32 cells a side at random heights up to 300 units, in the scene.
+TestMap* randomGround(oxCScene& scene, std::mt19937& rng) {
+    TestMap* map = new TestMap(32);
+    scene.addChild(map);
+    maptest::randomHeights(*map, rng, 300);
+    map->preprocess();
+    return map;
+}
+
+// count point nodes in the scene at random, x and z in [lowXZ, highXZ), y in [0, highY).
+std::vector<BoxNode*> scatterPoints(oxCScene& scene, std::mt19937& rng, int count, float lowXZ,
+                                    float highXZ, float highY) {
+    std::uniform_real_distribution<float> xz(lowXZ, highXZ), y(0.0f, highY);
+    std::vector<BoxNode*> nodes;
+    for (int i = 0; i < count; ++i) {
+        nodes.push_back(pointAt(oxCVector3d(xz(rng), y(rng), xz(rng)), "n"));
+        scene.addChild(nodes.back());
+    }
+    return nodes;
+}
+
+} // namespace
+
 // The ground queries read packed copies of the heights: every way of writing a height, after
 // the queries have read the old ones, gives the surface of the new heights (heights and normals
 // against the triangles of the records, lines of sight against the reference descent).
@@ -399,12 +424,7 @@ TEST(oxCMapQueries, ASightPassAnswersRepeatedSegmentsAsTheDescentAndForgetsThemA
     oxCScene scene;
     TestMap* map = new TestMap(32);
     scene.addChild(map);
-    std::uniform_real_distribution<float> xz(-1.0f, 33.0f), y(0.0f, 10.0f);
-    std::vector<BoxNode*> nodes;
-    for (int i = 0; i < 70; ++i) {
-        nodes.push_back(pointAt(oxCVector3d(xz(rng), y(rng), xz(rng)), "n"));
-        scene.addChild(nodes.back());
-    }
+    const std::vector<BoxNode*> nodes = scatterPoints(scene, rng, 70, -1.0f, 33.0f, 10.0f);
     int changed = 0;
     std::vector<char> before;
     for (int pass = 0; pass < 3; ++pass) {
@@ -458,19 +478,77 @@ TEST(oxCMapQueries, ASightPassCheckedAgainCountsAGroundChangedWithinIt) {
     }
 }
 
+// The answers outlive a pass only while the ground stays: ground raised into the segment or
+// lowered again between two passes, by any of the map's writers, is seen by the next pass.
+TEST(oxCMapQueries, ASightPassAfterAGroundChangeAnswersFromTheNewGround) {
+    const std::pair<const char*, std::function<void(oxCMap&, float)>> writers[] = {
+        {"setHeight",
+         [](oxCMap& m, float h) {
+             for (int z = 0; z <= 8; ++z)
+                 m.setHeight(4, z, h);
+         }},
+        {"setPointHeight",
+         [](oxCMap& m, float h) {
+             for (int z = 0; z <= 8; ++z)
+                 m.setPointHeight(4, z, int(h / m.getHeightScale() + 0.5f));
+         }},
+        {"getPoint",
+         [](oxCMap& m, float h) {
+             for (int z = 0; z <= 8; ++z)
+                 m.getPoint(4, z).height = h;
+         }},
+        {"clearMap", [](oxCMap& m, float h) { m.clearMap(int(h / m.getHeightScale() + 0.5f)); }},
+    };
+    for (const auto& [name, write] : writers) {
+        oxCScene scene;
+        TestMap* map = new TestMap(8);
+        scene.addChild(map);
+        BoxNode* a = pointAt(oxCVector3d(1.0f, 1.0f, 4.0f), "a");
+        BoxNode* b = pointAt(oxCVector3d(7.0f, 9.0f, 4.0f), "b");
+        scene.addChild(a);
+        scene.addChild(b);
+        for (float ground : {0.0f, 6.0f, 0.0f, 0.0f}) {
+            write(*map, ground);
+            map->preprocess();
+            map->beginSightMemo(true);
+            const bool want = reference::lineOfSight(*map, a, b);
+            EXPECT_EQ(want, ground == 0.0f) << name;
+            EXPECT_EQ(map->lineOfSight(a, b), want) << name << " at " << ground;
+            EXPECT_EQ(map->lineOfSight(b, a), want) << name << " at " << ground;
+            map->endSightMemo();
+        }
+        EXPECT_EQ(map->sightMemoDifferences(), 0) << name;
+    }
+}
+
+// More segments than the answers' table holds at its largest: it is emptied, not overfilled, and
+// every answer stays the descent's, in the pass and in the next.
+TEST(oxCMapQueries, SightPassesOfMoreSegmentsThanTheTableHoldsAnswerAsTheDescent) {
+    std::mt19937 rng(17);
+    oxCScene scene;
+    TestMap* map = randomGround(scene, rng);
+    // 380 nodes: 72,010 segments, past the half of the table's 131,072 slots.
+    const std::vector<BoxNode*> nodes = scatterPoints(scene, rng, 380, -1.0f, 33.0f, 10.0f);
+    std::vector<char> want;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (size_t j = i + 1; j < nodes.size(); ++j)
+            want.push_back(reference::lineOfSight(*map, nodes[i], nodes[j]) ? 1 : 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        map->beginSightMemo(true);
+        size_t k = 0;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (size_t j = i + 1; j < nodes.size(); ++j, ++k)
+                ASSERT_EQ(map->lineOfSight(nodes[j], nodes[i]), want[k] != 0) << "pass " << pass;
+        map->endSightMemo();
+    }
+    EXPECT_EQ(map->sightMemoDifferences(), 0);
+}
+
 TEST(oxCMapQueries, LineOfSightIsTheSameBothWays) {
     std::mt19937 rng(11);
     oxCScene scene;
-    TestMap* map = new TestMap(32);
-    scene.addChild(map);
-    maptest::randomHeights(*map, rng, 300);
-    map->preprocess();
-    std::uniform_real_distribution<float> xz(0.0f, 32.0f), y(0.0f, 8.0f);
-    std::vector<BoxNode*> nodes;
-    for (int i = 0; i < 40; ++i) {
-        nodes.push_back(pointAt(oxCVector3d(xz(rng), y(rng), xz(rng)), "n"));
-        scene.addChild(nodes.back());
-    }
+    TestMap* map = randomGround(scene, rng);
+    const std::vector<BoxNode*> nodes = scatterPoints(scene, rng, 40, 0.0f, 32.0f, 8.0f);
     int blocked = 0;
     for (BoxNode* p : nodes) {
         for (BoxNode* q : nodes) {
