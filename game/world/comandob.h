@@ -98,6 +98,7 @@ class commandObj : public game_object {
 
     void serialize(poCArchive& archive, bool loading) override;
     short version() const override { return 0; }
+    commandObj* asCommandObj() final { return this; }
 
     // ---- overrides of game_object's operations ----
     void extraHook2() override {}

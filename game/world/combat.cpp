@@ -21,7 +21,7 @@ int32_t handleOfObject(game_object* object) {
     if (!object)
         return 0;
     // Only command objects have handles; anything else counts as none.
-    auto* commanded = dynamic_cast<commandObj*>(object);
+    commandObj* commanded = object->asCommandObj();
     return commanded ? commanded->handleRecord.handle : 0;
 }
 

@@ -541,7 +541,7 @@ game_object* combat::searchTarget(objpos& outPos, float* outScore) {
     lineOfSightConfirmed = false;
     if (!owner)
         return nullptr;
-    auto* unit = isUnitType(owner->objType) ? dynamic_cast<sob*>(owner) : nullptr;
+    auto* unit = isUnitType(owner->objType) ? owner->asUnit() : nullptr;
     if (unit && unit->formationMove)
         return nullptr;
     if (!(aggression & AGGRESSION_AUTO_TARGET))
@@ -708,7 +708,7 @@ commandObj* combat::acquireTarget() {
     else {
         objpos where;
         float score = 0.0f;
-        t = dynamic_cast<commandObj*>(searchTarget(where, &score));
+        t = game_object::commandObjOf(searchTarget(where, &score));
     }
     setLastTarget(t);
     return t;
@@ -720,7 +720,7 @@ commandObj* combat::chooseTarget(objpos& out) {
     commandObj* t = updateNmeAttack(out, 0);
     if (!t) {
         float score = 0.0f;
-        t = dynamic_cast<commandObj*>(searchTarget(out, &score));
+        t = game_object::commandObjOf(searchTarget(out, &score));
     }
     // Nothing to shoot, or guarding: fire at the guard point when it is in reach.
     if ((!t || (aggression & AGGRESSION_GUARD)) && canEngage(out, 0))
@@ -735,7 +735,7 @@ commandObj* combat::chooseTargetToAttack(objpos& out) {
     commandObj* t = updateNmeAttack(out, GS_ATTACK);
     if (!t) {
         float score = 0.0f;
-        t = dynamic_cast<commandObj*>(searchTarget(out, &score));
+        t = game_object::commandObjOf(searchTarget(out, &score));
     }
     if (!t && canEngage(out, GS_ATTACK))
         t = owner;

@@ -62,6 +62,13 @@ class game_object : public drawnObj {
     // The order queue's calls: start the order at the head of the queue (once per order); a new
     // order was queued; the head order left the queue (not for silent orders).
     virtual int executeOrder() = 0;
+    // The object as a command object, or as a unit; null when it is none: what dynamic_cast
+    // answers, without its walk over the type names (targeting asks thousands of times a frame).
+    virtual commandObj* asCommandObj() { return nullptr; }
+    virtual sob* asUnit() { return nullptr; }
+    // The same of an object that may be null.
+    static commandObj* commandObjOf(game_object* o) { return o ? o->asCommandObj() : nullptr; }
+    static sob* unitOf(game_object* o) { return o ? o->asUnit() : nullptr; }
     virtual void orderRemoved(orderPacket*) {}
     virtual void orderAdded(orderPacket*) {}
     virtual void extraHook4() {}

@@ -33,6 +33,7 @@ class sob : public commandObj {
 
     void serialize(poCArchive& archive, bool loading) override;
     short version() const override { return -1; }
+    sob* asUnit() final { return this; }
 
     // ---- overrides of the bases' operations ----
     int executeOrder() override;
