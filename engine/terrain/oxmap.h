@@ -510,8 +510,8 @@ class oxCMap : public oxCNode, public oxCAnimator {
 
     // The sight passes' answers: open addressing on the segment's two ends (in the descent's
     // order), a slot free unless it bears the current stamp, so that forgetting them all is a new
-    // stamp. The stamp changes when a pass begins after a height changed, and when the table is
-    // half full at its largest size.
+    // stamp. The stamp changes when a pass begins after a height changed or with more than four
+    // times the answers the last pass added, and when the table is half full at its largest size.
     struct sightMemoSlot {
         uint32_t ends[6];
         uint32_t stamp = 0;
@@ -521,11 +521,12 @@ class oxCMap : public oxCNode, public oxCAnimator {
     bool sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const;
     sightMemoSlot* findSightMemoSlot(const uint32_t (&ends)[6]);
     void forgetSightMemo();
-    // The table's largest size (32 bytes a slot): it is emptied after about 45 frames of a
-    // thousand units' battle (some 1,450 new segments a frame).
+    // The table's largest size (32 bytes a slot), for a pass of very many segments.
     static constexpr size_t kSightMemoSlots = size_t(1) << 17;
     std::vector<sightMemoSlot> sight_memo;
     size_t sight_memo_used = 0;
+    // The answers the pass under way (or the last) added.
+    size_t sight_memo_added = 0;
     uint32_t sight_memo_stamp = 0;
     // height_changes when the stamp's answers were begun.
     uint64_t sight_memo_heights = 0;

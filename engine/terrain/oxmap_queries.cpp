@@ -205,14 +205,19 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
     slot->stamp = sight_memo_stamp;
     slot->clear = clear;
     ++sight_memo_used;
+    ++sight_memo_added;
     return clear;
 }
 
 void oxCMap::beginSightMemo(bool verify) {
     sight_memo_on = true;
     sight_memo_verify = verify;
-    if (sight_memo_stamp == 0 || height_changes != sight_memo_heights)
+    // The answers of about four passes' new segments are kept: a small table stays in the caches
+    // (kept to the table's largest size, a battle of 250 units ran 18 % slower).
+    if (sight_memo_stamp == 0 || height_changes != sight_memo_heights ||
+        sight_memo_used > 4 * sight_memo_added)
         forgetSightMemo();
+    sight_memo_added = 0;
 }
 
 void oxCMap::forgetSightMemo() {
