@@ -68,7 +68,6 @@ class game_object : public drawnObj {
     virtual sob* asUnit() { return nullptr; }
     // The same of an object that may be null.
     static commandObj* commandObjOf(game_object* o) { return o ? o->asCommandObj() : nullptr; }
-    static sob* unitOf(game_object* o) { return o ? o->asUnit() : nullptr; }
     virtual void orderRemoved(orderPacket*) {}
     virtual void orderAdded(orderPacket*) {}
     virtual void extraHook4() {}
