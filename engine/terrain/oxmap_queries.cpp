@@ -213,7 +213,7 @@ void oxCMap::beginSightMemo(bool verify) {
     sight_memo_on = true;
     sight_memo_verify = verify;
     // The answers of about four passes' new segments are kept: a small table stays in the caches
-    // (kept to the table's largest size, a battle of 250 units ran 18 % slower).
+    // (kept to the table's largest size, a battle of 250 units ran 18 to 25 % slower).
     if (sight_memo_stamp == 0 || height_changes != sight_memo_heights ||
         sight_memo_used > 4 * sight_memo_added)
         forgetSightMemo();
