@@ -6,16 +6,10 @@
 #include "oxscene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
-
-oxCBox3d boxAround(const oxCVector3d corners[8]) {
-    oxCBox3d box;
-    for (int i = 0; i < 8; ++i)
-        box += corners[i];
-    return box;
-}
 
 // Bit for bit: the same limits give the same transformed box again, a NaN among them too.
 bool sameBits(const oxCBox3d& a, const oxCBox3d& b) {
@@ -27,10 +21,38 @@ bool sameBits(const oxCBox3d& a, const oxCBox3d& b) {
     return std::memcmp(limits[0], limits[1], sizeof limits[0]) == 0;
 }
 
+// The box around the eight corners of transformBox, as adding them in turn makes it, without
+// making them all. Rounding keeps the order of sums, so the corner summing each row's smaller
+// terms (in transformBox's order) is the smallest; its value is that of the first corner the
+// box keeps, and so are its bits unless it is zero, whose sign the corners' order decides.
+// Such a row, and one with a term that is not finite, is made from its corners.
 oxCBox3d transformedBox(const oxCMatrix4d& m, const oxCBox3d& b) {
-    oxCVector3d corners[8];
-    m.transformBox(b.getMin(), b.getMax(), corners);
-    return boxAround(corners);
+    const oxCVector3d& lo = b.getMin();
+    const oxCVector3d& hi = b.getMax();
+    oxCVector3d low, high;
+    for (int r = 0; r < 3; ++r) {
+        const float* row = &m.getElement(r, 0);
+        const float x0 = row[0] * lo.x, x1 = row[0] * hi.x;
+        const float y0 = row[1] * lo.y, y1 = row[1] * hi.y;
+        const float z0 = row[2] * lo.z, z1 = row[2] * hi.z;
+        const float t = row[3];
+        low[r] = std::min(x0, x1) + std::min(y0, y1) + std::min(z0, z1) + t;
+        high[r] = std::max(x0, x1) + std::max(y0, y1) + std::max(z0, z1) + t;
+        const float sum = x0 + x1 + y0 + y1 + z0 + z1 + t; // not finite when a term is not
+        if (sum - sum == 0.0f && low[r] != 0.0f && high[r] != 0.0f)
+            continue;
+        const float x0y0 = x0 + y0, x1y0 = x1 + y0, x0y1 = x0 + y1, x1y1 = x1 + y1;
+        const float corners[8] = {x0y0 + z0 + t, x1y0 + z0 + t, x1y0 + z1 + t, x0y0 + z1 + t,
+                                  x0y1 + z0 + t, x1y1 + z0 + t, x1y1 + z1 + t, x0y1 + z1 + t};
+        low[r] = high[r] = corners[0];
+        for (int i = 1; i < 8; ++i) {
+            if (corners[i] < low[r])
+                low[r] = corners[i];
+            if (corners[i] > high[r])
+                high[r] = corners[i];
+        }
+    }
+    return oxCBox3d(low, high);
 }
 
 } // namespace

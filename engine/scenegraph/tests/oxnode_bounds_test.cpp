@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <random>
 
 using oxtest::TestNode;
 using oxtest::unitBox;
@@ -119,14 +123,46 @@ struct Nested {
     }
 };
 
+uint32_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
 void expectSameBits(const oxCBox3d& got, const oxCBox3d& want) {
     EXPECT_EQ(got.isEmpty(), want.isEmpty());
-    EXPECT_EQ(got.getMinX(), want.getMinX());
-    EXPECT_EQ(got.getMinY(), want.getMinY());
-    EXPECT_EQ(got.getMinZ(), want.getMinZ());
-    EXPECT_EQ(got.getMaxX(), want.getMaxX());
-    EXPECT_EQ(got.getMaxY(), want.getMaxY());
-    EXPECT_EQ(got.getMaxZ(), want.getMaxZ());
+    EXPECT_EQ(bitsOf(got.getMinX()), bitsOf(want.getMinX()));
+    EXPECT_EQ(bitsOf(got.getMinY()), bitsOf(want.getMinY()));
+    EXPECT_EQ(bitsOf(got.getMinZ()), bitsOf(want.getMinZ()));
+    EXPECT_EQ(bitsOf(got.getMaxX()), bitsOf(want.getMaxX()));
+    EXPECT_EQ(bitsOf(got.getMaxY()), bitsOf(want.getMaxY()));
+    EXPECT_EQ(bitsOf(got.getMaxZ()), bitsOf(want.getMaxZ()));
+}
+
+// The box around a box's eight corners under a matrix, made corner by corner.
+oxCBox3d boxAroundCorners(const oxCMatrix4d& m, const oxCBox3d& b) {
+    oxCVector3d corners[8];
+    m.transformBox(b.getMin(), b.getMax(), corners);
+    oxCBox3d box;
+    for (const oxCVector3d& c : corners)
+        box += c;
+    return box;
+}
+
+// The world box of a node with its own box and a matrix set outright.
+oxCBox3d worldBoxOf(const oxCMatrix4d& m, const oxCBox3d& own) {
+    TestNode n(OX_NODE_TYPE_OBJECT);
+    n.setOwnBox(own);
+    n.setMatrix(m);
+    return n.getGlobalBoundingBox(true);
+}
+
+oxCMatrix4d matrixOf(const float rows[12]) {
+    oxCMatrix4d m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            m.getElement(r, c) = rows[4 * r + c];
+    return m;
 }
 
 } // namespace
@@ -177,6 +213,80 @@ TEST(oxCNodeBounds, AChildsBoxInItsParentsFrameFollowsEveryChange) {
         cached.group.getBoundingBox();
         c.apply(cached);
         expectSameBits(cached.group.getBoundingBox(), want);
+    }
+}
+
+// A world box is the box around the eight transformed corners, bit for bit: a zero limit keeps
+// the sign of the first corner that reaches it, and limits that are not finite come out as the
+// corners give them.
+TEST(oxCNodeBounds, AWorldBoxIsTheBoxAroundItsCornersBitForBit) {
+    const float inf = INFINITY;
+    const struct {
+        const char* name;
+        float rows[12];
+        oxCBox3d box;
+    } cases[] = {
+        {"turned and moved",
+         {0.8660254f, 0.0f, 0.5f, 3.0f, 0.0f, 1.0f, 0.0f, -2.0f, -0.5f, 0.0f, 0.8660254f, 7.0f},
+         oxCBox3d(-1.0f, 0.0f, -2.0f, 1.5f, 2.0f, 0.5f)},
+        {"resting on zero", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, oxCBox3d(-1, 0, -1, 1, 2, 1)},
+        // Every corner is zero; the first is -0, so both limits are.
+        {"all corners zero, the first negative",
+         {1, 0, 0, -0.0f, 0, 1, 0, -0.0f, 0, 0, 1, -0.0f},
+         oxCBox3d(-0.0f, -0.0f, -0.0f, 0.0f, 0.0f, 0.0f)},
+        // The smallest terms sum to -0, but the first corner at zero (x1, y0, z1) sums to +0.
+        {"a zero reached first by a corner of mixed signs",
+         {1, 1, -1, -0.0f, 0, 1, 0, 0, 0, 0, 1, 0},
+         oxCBox3d(-0.0f, -0.0f, -1, 0.0f, 2, 0.0f)},
+        {"zero from a zero column",
+         {0, 1, 0, -0.0f, 1, 0, 0, 0, 0, 0, 0, -0.0f},
+         oxCBox3d(-1, -0.0f, -3, 2, 0.0f, 4)},
+        {"sums cancelling to zero",
+         {1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
+         oxCBox3d(-2, 2, 0, -1, 3, 1)},
+        {"overflowing terms",
+         {1e30f, 1e30f, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
+         oxCBox3d(-1e10f, -1e10f, 0, 1e10f, 1e10f, 1)},
+        {"an infinite limit",
+         {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0},
+         oxCBox3d(-inf, 0, -1, 1, inf, 1)},
+        {"zero times infinity",
+         {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0},
+         oxCBox3d(-1, -1, -1, inf, 1, 1)},
+        {"a NaN in the matrix",
+         {NAN, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
+         oxCBox3d(-1, -1, -1, 1, 1, 1)},
+        {"a NaN corner after the first",
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
+         oxCBox3d(-1, 1, -1, 1, inf, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const oxCMatrix4d m = matrixOf(c.rows);
+        expectSameBits(worldBoxOf(m, c.box), boxAroundCorners(m, c.box));
+    }
+
+    // Matrices and boxes drawn from values that make zeros, ties, overflow and NaNs likely.
+    std::mt19937 random(1234);
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 3.0f, 1e30f, -1e30f, inf, -inf, NAN};
+    auto draw = [&] {
+        const unsigned pick = random() % 40;
+        if (pick < std::size(special))
+            return special[pick];
+        return std::uniform_real_distribution<float>(-4.0f, 4.0f)(random);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        float rows[12];
+        for (float& v : rows)
+            v = draw();
+        const oxCBox3d box(draw(), draw(), draw(), draw(), draw(), draw());
+        const oxCMatrix4d m = matrixOf(rows);
+        const oxCBox3d want = boxAroundCorners(m, box);
+        const oxCBox3d got = worldBoxOf(m, box);
+        SCOPED_TRACE(i);
+        expectSameBits(got, want);
+        if (HasFailure())
+            break;
     }
 }
 
