@@ -16,8 +16,12 @@
 #   SUITE_PER_PROCESS  true: every suite runs alone (suites that leave state to the process)
 cmake_minimum_required(VERSION 3.25)
 
+# Listing allocates little and frees it at exit: the leak scan there found nothing and took about
+# a quarter of each listing's processor time.
+set(listing_environment ${ENVIRONMENT})
+list(TRANSFORM listing_environment APPEND ":detect_leaks=0" REGEX "^ASAN_OPTIONS=")
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${EXECUTABLE} --gtest_list_tests
+  COMMAND ${CMAKE_COMMAND} -E env ${listing_environment} ${EXECUTABLE} --gtest_list_tests
   WORKING_DIRECTORY ${WORKING_DIRECTORY}
   TIMEOUT 60
   OUTPUT_VARIABLE listing

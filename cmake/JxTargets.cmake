@@ -46,8 +46,12 @@ function(jx_test_environment out)
     # given back to the system every few seconds (allocator_release_to_os_interval_ms=-1): each
     # return was a madvise that flushed the address mappings of every processor the program's
     # threads ran on, and the pages were faulted in again at the next allocations; a runner
-    # scene spent a tenth of its processor time so. It checks nothing.
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:quarantine_size_mb=16:malloc_context_size=10:allocator_release_to_os_interval_ms=-1"
+    # scene spent a tenth of its processor time so. It checks nothing. The shadow of a large
+    # block is cleared by memset, not by mapping fresh pages over it or handing its pages back
+    # (clear_shadow_mmap_threshold, 64 KB of shadow by default), which flushed those mappings
+    # too: the front end's golden-image suite took 7 % less processor time, a units suite 4 %, a
+    # runner scene 2 to 3 %. The shadow holds the same values either way.
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:quarantine_size_mb=16:malloc_context_size=10:allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1099511627776"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()

@@ -7,6 +7,8 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_TGA
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_ZLIB_COMPRESS deflateWithZlib
+static unsigned char* deflateWithZlib(unsigned char* data, int length, int* outLength, int level);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -24,6 +26,23 @@
 #include <filesystem>
 
 #include <unistd.h>
+#include <zlib.h>
+
+// stb's own deflate, built with the sanitizers, took about a sixth of a golden-image suite's
+// processor time writing the pictures every check leaves; zlib's (the system's, not
+// instrumented) writes the same pixels at the level asked, where stb's raised any level below 5
+// to 5: the front end's golden-image suite took 14 % less processor time. The buffer is the
+// caller's to free, as stb's own is.
+static unsigned char* deflateWithZlib(unsigned char* data, int length, int* outLength, int level) {
+    uLongf size = compressBound(uLong(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(size));
+    if (!out || compress2(out, &size, data, uLong(length), level) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = int(size);
+    return out;
+}
 
 namespace dx8golden {
 
@@ -114,9 +133,12 @@ namespace {
 
 // zlib's levels: 1 for the pictures a run leaves to look at (written on every check, where the
 // default level's search took a few per cent of a checked scene's time), the default 8 for the
-// references kept in the sources.
+// references kept in the sources. The quick pictures take no per-line filter: stb chooses one by
+// writing each line in all five, which cost as much as the compression.
 constexpr int kQuickLevel = 1;
 constexpr int kCompactLevel = 8;
+constexpr int kBestFilter = -1;
+constexpr int kNoFilter = 0;
 
 bool writePng(const std::string& path, const Picture& picture, int level) {
     if (picture.width <= 0 || picture.height <= 0)
@@ -128,6 +150,7 @@ bool writePng(const std::string& path, const Picture& picture, int level) {
         rgb[3 * i + 2] = uint8_t(channel(picture.pixels[i], 0));
     }
     stbi_write_png_compression_level = level;
+    stbi_write_force_png_filter = level == kQuickLevel ? kNoFilter : kBestFilter;
     return stbi_write_png(path.c_str(), picture.width, picture.height, 3, rgb.data(),
                           picture.width * 3) != 0;
 }
