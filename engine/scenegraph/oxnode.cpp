@@ -50,6 +50,7 @@ oxCNode::~oxCNode() {
         delete light_list;
     light_list = nullptr;
     clearDummyList();
+    deleteGroundPlacement(ground_placement);
 }
 
 oxCNode* oxCNode::createNode(oxNodeType type) {

@@ -460,6 +460,8 @@ class oxCNode : public oxCScriptedObject {
             n->children_idle = false;
     }
     const oxCMatrix4d& calcMatrix();
+    // The bookkeeping of a local matrix just made from the vectors.
+    const oxCMatrix4d& matrixMade();
     // The ground step of the update pass: rests the node's box on the terrain (or water) of the
     // scene's map plus the altitude, optionally tilted to the slope.
     void placeOnGround();
@@ -536,6 +538,10 @@ class oxCNode : public oxCScriptedObject {
     oxCollisionMethod collision_method = OX_COLLISION_SPHERE;
     oxCList<oxNodeDummy*> dummies;
     oxCList<oxCNode*> collision_contacts;
+    // The last ground placement's inputs and answers (oxnode_transform.cpp), made at the first.
+    struct GroundPlacement;
+    GroundPlacement* ground_placement = nullptr;
+    static void deleteGroundPlacement(GroundPlacement* p);
 
   private:
     friend class oxCScene; // keeps the collision-list bits and contact lists

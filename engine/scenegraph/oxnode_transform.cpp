@@ -7,6 +7,7 @@
 #include "oxscene.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -59,6 +60,10 @@ bool validAxis(oxAxis axis) {
 
 const oxCMatrix4d& oxCNode::calcMatrix() {
     matrix.combined(scale, rotation, pivot, translation);
+    return matrixMade();
+}
+
+const oxCMatrix4d& oxCNode::matrixMade() {
     parent_frame_valid = false;
     state = (state & ~kStateInverse) | kStateMatrix;
     noteCaches(kStateMatrix);
@@ -431,6 +436,54 @@ void oxCNode::doTargeting() {
 
 // ---- ground placement ---------------------------------------------------------------------------
 
+namespace {
+
+// Deeper nodes are placed without a memo.
+constexpr int kMemoAncestors = 4;
+
+// Everything a placement reads, as raw words: equal words give the same answers bit for bit.
+struct PlacementKey {
+    uint32_t words[64 + 16 * kMemoAncestors];
+    int count = 0;
+
+    void add(uint32_t u) { words[count++] = u; }
+    void add(uint64_t u) {
+        add(uint32_t(u));
+        add(uint32_t(u >> 32));
+    }
+    void add(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        add(u);
+    }
+    void add(const oxCVector3d& v) {
+        add(v.x);
+        add(v.y);
+        add(v.z);
+    }
+    void add(const oxCMatrix4d& m) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                add(m.getElement(r, c));
+    }
+    bool operator==(const PlacementKey& o) const {
+        return count == o.count && std::memcmp(words, o.words, sizeof(uint32_t) * count) == 0;
+    }
+};
+
+} // namespace
+
+struct oxCNode::GroundPlacement {
+    PlacementKey key;
+    float pitch = 0.0f, roll = 0.0f, height = 0.0f;
+    // The local matrix at the end, made from the vectors whenever it had to be made again.
+    oxCMatrix4d matrix;
+};
+
+void oxCNode::deleteGroundPlacement(GroundPlacement* p) {
+    delete p;
+}
+
 void oxCNode::placeOnGround() {
     oxCScene* s = getScene();
     if (!s)
@@ -440,9 +493,59 @@ void oxCNode::placeOnGround() {
     const bool align = (options & OX_NODE_ALIGN_TO_GROUND) != 0;
     const bool onWater = (options & OX_NODE_ON_WATER) != 0;
 
+    const oxNodeType type = getNodeType();
+    const oxCBox3d box = type == OX_NODE_TYPE_GROUP ? getBoundingBox() : getOwnBoundingBox();
+
+    // A node standing still meets the same state again: the answers are set again as they
+    // were. A local matrix still held is keyed, not only its vectors: setMatrix can put any
+    // there. Water and decks have no change count, so a node over them is always worked out.
+    PlacementKey key;
+    bool keyed = !(usable && (onWater || map->hasBridges()));
+    if (keyed) {
+        key.add(translation);
+        key.add(rotation);
+        key.add(scale);
+        key.add(pivot);
+        key.add(uint32_t(state & kStateMatrix));
+        if (state & kStateMatrix)
+            key.add(matrix);
+        key.add(altitude);
+        key.add(inertial_damping);
+        key.add(options);
+        key.add(uint32_t(type));
+        key.add(box.getMin());
+        key.add(box.getMax());
+        key.add(uint32_t(usable));
+        if (usable) {
+            key.add(map->getSerial());
+            key.add(map->getHeightChanges());
+            key.add(map->getScale());
+            key.add(map->getTranslation().y);
+        }
+        int depth = 0;
+        for (oxCNode* a = parent; a && keyed; a = a->parent, ++depth) {
+            keyed = depth < kMemoAncestors;
+            if (keyed)
+                key.add(a->getMatrix());
+        }
+        key.add(uint32_t(depth));
+    }
+    GroundPlacement* memo = ground_placement;
+    if (keyed && memo && memo->key == key) {
+        if (usable && align) {
+            setRotation(OX_AXIS_X, memo->pitch, OX_TRANSFORM_SET);
+            setRotation(OX_AXIS_Z, memo->roll, OX_TRANSFORM_SET);
+        }
+        setTranslation(OX_AXIS_Y, memo->height, OX_TRANSFORM_SET);
+        if (!(state & kStateMatrix)) {
+            // Invalid here only when the working out made it again from these same vectors.
+            matrix = memo->matrix;
+            matrixMade();
+        }
+        return;
+    }
+
     const float parentY = parent ? parent->getPosition().y : 0.0f;
-    const oxCBox3d box =
-        getNodeType() == OX_NODE_TYPE_GROUP ? getBoundingBox() : getOwnBoundingBox();
 
     bool onBridge = false;
     if (usable && map->hasBridges()) {
@@ -453,6 +556,7 @@ void oxCNode::placeOnGround() {
             onBridge = true;
     }
 
+    float pitchDegrees = 0.0f, rollDegrees = 0.0f;
     if (usable && align) {
         const oxCMatrix4d& g = getGlobalMatrix();
         const oxCVector3d w = g * pivot;
@@ -467,8 +571,10 @@ void oxCNode::placeOnGround() {
             -std::atan2(double(a.y), std::sqrt(double(a.z) * a.z + double(a.x) * a.x));
         const double roll =
             -std::atan2(double(e.y), std::sqrt(double(e.z) * e.z + double(e.x) * e.x));
-        setRotation(OX_AXIS_X, oxRadToDeg(float(pitch)), OX_TRANSFORM_SET);
-        setRotation(OX_AXIS_Z, oxRadToDeg(float(roll)), OX_TRANSFORM_SET);
+        pitchDegrees = oxRadToDeg(float(pitch));
+        rollDegrees = oxRadToDeg(float(roll));
+        setRotation(OX_AXIS_X, pitchDegrees, OX_TRANSFORM_SET);
+        setRotation(OX_AXIS_Z, rollDegrees, OX_TRANSFORM_SET);
     }
 
     const oxCMatrix4d& g = getGlobalMatrix();
@@ -493,8 +599,8 @@ void oxCNode::placeOnGround() {
     float y;
     if (usable && align) {
         float lowest = corners[0].y - groundAt(corners[0].x, corners[0].z);
-        for (const oxCVector3d& c : corners) {
-            const float d = c.y - groundAt(c.x, c.z);
+        for (int i = 1; i < 8; ++i) {
+            const float d = corners[i].y - groundAt(corners[i].x, corners[i].z);
             if (d < lowest)
                 lowest = d;
         }
@@ -504,6 +610,16 @@ void oxCNode::placeOnGround() {
     } else {
         y = w.y - low + altitude;
     }
-    setTranslation(OX_AXIS_Y, y - parentY, OX_TRANSFORM_SET);
+    const float height = y - parentY;
+    setTranslation(OX_AXIS_Y, height, OX_TRANSFORM_SET);
     getMatrix();
+    if (keyed) {
+        if (!memo)
+            memo = ground_placement = new GroundPlacement;
+        memo->key = key;
+        memo->pitch = pitchDegrees;
+        memo->roll = rollDegrees;
+        memo->height = height;
+        memo->matrix = matrix;
+    }
 }

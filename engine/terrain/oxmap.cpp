@@ -12,9 +12,12 @@
 #include "oxtexture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 namespace {
+
+std::atomic<uint64_t> next_serial{1};
 
 // The kernel the four ground definitions share; the map hands it out and never reads it.
 #define OX_TERRAIN_KERNEL                                                                          \
@@ -89,7 +92,7 @@ void _oxMapPoint::reset(float h) {
 
 // ---- construction -------------------------------------------------------------------------------
 
-oxCMap::oxCMap() {
+oxCMap::oxCMap() : serial(next_serial.fetch_add(1, std::memory_order_relaxed)) {
     options |= OX_NODE_LOCK_TRANSLATION | OX_NODE_LOCK_ROTATION;
     fan_store = zeroed<uint16_t>(kFanStoreSize);
     demoMultiTextures();

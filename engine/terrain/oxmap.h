@@ -325,6 +325,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     void createBridges();
     void destroyBridges();
     bool hasBridges() const { return bridges.count > 0; }
+    // No two maps of a run share a serial: with the count of height changes it tells whether
+    // an answer worked out from the heights earlier still holds.
+    uint64_t getSerial() const { return serial; }
+    uint64_t getHeightChanges() const { return height_changes; }
     int getNumBridges() const { return bridges.count; }
     // The height of the highest deck over world (x, z); height is left alone when there is none.
     bool getBridgeHeight(float x, float z, float& height);
@@ -642,6 +646,7 @@ class oxCMap : public oxCNode, public oxCAnimator {
     bool heights_stale = true;
     // Counts every change of a height or height range (keepHeight, keepRange, markHeightsStale).
     uint64_t height_changes = 0;
+    const uint64_t serial;
 
     int sector_edge = 8;
     int sectors_per_side = 0;

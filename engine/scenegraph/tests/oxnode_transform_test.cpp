@@ -1,5 +1,6 @@
 // oxCNode's transforms: setters and their change test, locks, snapping, easing, cached world
 // matrices of deep chains and their invalidation, targeting and placing a node on the ground.
+#include "oxmap.h"
 #include "oxnode.h"
 #include "oxscene.h"
 #include "testnodes.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 using oxtest::TestNode;
@@ -293,6 +296,199 @@ TEST(oxCNodeTransform, GroundPlacementWithoutAMapRestsTheLowestCornerAtTheAltitu
     loose.setTranslation(oxCVector3d(0.0f, 9.0f, 0.0f), OX_TRANSFORM_SET);
     loose.placeOnGround();
     EXPECT_EQ(loose.getTranslation().y, 9.0f);
+}
+
+// ---- placing again ------------------------------------------------------------------------------
+
+namespace {
+
+const oxCVector3d kTankAt(4.3f, 6.0f, 5.6f);
+const oxCVector3d kTankTurn(0.0f, 30.0f, 0.0f);
+
+// A map of uneven slopes (so that every cell tilts its own way) and a tank two groups down,
+// resting on it tilted to the slope.
+struct GroundScene {
+    oxtest::TestScene scene;
+    oxtest::TestMap* map = new oxtest::TestMap;
+    TestNode* outer = new TestNode(OX_NODE_TYPE_GROUP, "outer");
+    TestNode* base = new TestNode(OX_NODE_TYPE_GROUP, "base");
+    TestNode* tank = new TestNode(OX_NODE_TYPE_OBJECT, "tank");
+
+    GroundScene() {
+        scene.addChild(map);
+        shapeMap(*map, 0);
+        scene.addChild(outer);
+        outer->addChild(base);
+        base->addChild(tank);
+        outer->setTranslation(oxCVector3d(1.0f, 2.0f, 0.5f), OX_TRANSFORM_SET);
+        base->setTranslation(oxCVector3d(0.5f, -1.0f, 1.0f), OX_TRANSFORM_SET);
+        base->setRotation(OX_AXIS_Y, 10.0f, OX_TRANSFORM_SET);
+        tank->setOwnBox(oxCBox3d(-0.6f, -0.3f, -0.9f, 0.6f, 0.4f, 0.9f));
+        tank->setAltitude(0.25f);
+        tank->setOption(OX_NODE_ON_GROUND | OX_NODE_ALIGN_TO_GROUND);
+        restore();
+    }
+    // Built, with every height of a map the same but the one at the tank's feet raised by bump.
+    void shapeMap(oxtest::TestMap& m, int bump) {
+        m.setGridDim(16, false);
+        for (int z = 0; z <= 16; ++z)
+            for (int x = 0; x <= 16; ++x)
+                m.setPointHeight(x, z,
+                                 70 * x + 30 * z + 90 * ((x * z) % 5) + (x == 6 && z == 7) * bump);
+        m.preprocess();
+        scene.refreshMap();
+    }
+    // The tank's own state before its first placement (a placement changes it).
+    void restore() {
+        tank->setTranslation(kTankAt, OX_TRANSFORM_SET);
+        tank->setRotation(kTankTurn, OX_TRANSFORM_SET);
+    }
+};
+
+// Bits of every float of the tank's state a placement sets or derives.
+std::vector<uint32_t> stateBits(TestNode* n) {
+    std::vector<uint32_t> out;
+    auto add = [&out](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        out.push_back(u);
+    };
+    for (const oxCVector3d& v : {n->getTranslation(), n->getRotation(), n->getRequiredRotation()})
+        for (int i = 0; i < 3; ++i)
+            add(v[i]);
+    const oxCMatrix4d& g = n->getGlobalMatrix();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            add(g.getElement(r, c));
+    return out;
+}
+
+// What a placement sets: the height, then pitch and roll (as set or as required).
+std::vector<float> placed(TestNode* n) {
+    return {n->getTranslation().y, n->getRotation().x, n->getRotation().z,
+            n->getRequiredRotation().x, n->getRequiredRotation().z};
+}
+
+} // namespace
+
+TEST(oxCNodeTransform, GroundPlacementAgainFromTheSameStateGivesTheFreshAnswer) {
+    GroundScene warm, fresh;
+    warm.tank->placeOnGround();
+    const std::vector<uint32_t> first = stateBits(warm.tank);
+    EXPECT_NE(warm.tank->getRotation().x, 0.0f); // tilted to the slope
+    warm.restore();
+    warm.tank->placeOnGround();
+    fresh.tank->placeOnGround();
+    EXPECT_EQ(stateBits(warm.tank), first);
+    EXPECT_EQ(stateBits(warm.tank), stateBits(fresh.tank));
+
+    // From its own placed (tilted) state the tank is tilted again from that frame, as a node
+    // without a past is.
+    for (int i = 0; i < 3; ++i) {
+        warm.tank->placeOnGround();
+        fresh.restore();
+        fresh.tank->placeOnGround();
+        for (int j = 0; j <= i; ++j)
+            fresh.tank->placeOnGround();
+        EXPECT_EQ(stateBits(warm.tank), stateBits(fresh.tank)) << "placement " << i + 2;
+    }
+}
+
+TEST(oxCNodeTransform, GroundPlacementAfterAnyInputChangedGivesTheFreshAnswer) {
+    using Change = std::function<void(GroundScene&)>;
+    const Change none = [](GroundScene&) {};
+    const struct {
+        const char* input;
+        Change setup; // on both scenes before anything is placed
+        Change change;
+    } cases[] = {
+        {"translation x", none,
+         [](GroundScene& g) { g.tank->setTranslation(OX_AXIS_X, 7.9f, OX_TRANSFORM_SET); }},
+        {"translation y", none,
+         [](GroundScene& g) { g.tank->setTranslation(OX_AXIS_Y, 40000.0f, OX_TRANSFORM_SET); }},
+        {"translation z", none,
+         [](GroundScene& g) { g.tank->setTranslation(OX_AXIS_Z, 2.2f, OX_TRANSFORM_SET); }},
+        {"heading", none,
+         [](GroundScene& g) { g.tank->setRotation(OX_AXIS_Y, 75.0f, OX_TRANSFORM_SET); }},
+        {"pitch at entry", none,
+         [](GroundScene& g) { g.tank->setRotation(OX_AXIS_X, 8.0f, OX_TRANSFORM_SET); }},
+        {"roll at entry", none,
+         [](GroundScene& g) { g.tank->setRotation(OX_AXIS_Z, -6.0f, OX_TRANSFORM_SET); }},
+        {"scale", none,
+         [](GroundScene& g) { g.tank->setScale(oxCVector3d(1.5f, 1.0f, 0.7f), OX_TRANSFORM_SET); }},
+        {"pivot", none,
+         [](GroundScene& g) {
+             g.tank->setPivot(oxCVector3d(0.3f, 0.2f, -0.4f), OX_TRANSFORM_SET);
+         }},
+        {"matrix set directly", none,
+         [](GroundScene& g) {
+             oxCMatrix4d m;
+             m.combined(oxCVector3d(1.0f, 1.0f, 1.0f), oxCVector3d(0.0f, 50.0f, 0.0f),
+                        oxCVector3d(), kTankAt);
+             g.tank->setMatrix(m);
+         }},
+        {"altitude", none, [](GroundScene& g) { g.tank->setAltitude(0.9f); }},
+        {"alignment", none, [](GroundScene& g) { g.tank->clearOption(OX_NODE_ALIGN_TO_GROUND); }},
+        {"rotation lock", none, [](GroundScene& g) { g.tank->setOption(OX_NODE_LOCK_ROTATION); }},
+        {"translation lock", none,
+         [](GroundScene& g) { g.tank->setOption(OX_NODE_LOCK_TRANSLATION); }},
+        {"damping", none, [](GroundScene& g) { g.tank->setInertialDamping(4.0f); }},
+        {"box", none,
+         [](GroundScene& g) {
+             g.tank->setOwnBox(oxCBox3d(-0.6f, -0.8f, -0.9f, 0.6f, 0.4f, 1.3f));
+         }},
+        {"parent", none,
+         [](GroundScene& g) { g.base->setTranslation(OX_AXIS_X, 2.5f, OX_TRANSFORM_SET); }},
+        {"grandparent", none,
+         [](GroundScene& g) { g.outer->setRotation(OX_AXIS_Y, 40.0f, OX_TRANSFORM_SET); }},
+        {"height at the tank", none, [](GroundScene& g) { g.map->setPointHeight(6, 7, 2000); }},
+        {"map scale", none,
+         [](GroundScene& g) { g.map->setScale(oxCVector3d(1.1f, 1.3f, 0.9f), OX_TRANSFORM_SET); }},
+        {"map height", none,
+         [](GroundScene& g) {
+             g.map->clearOption(OX_NODE_LOCK_TRANSLATION);
+             g.map->setTranslation(OX_AXIS_Y, 3.0f, OX_TRANSFORM_SET);
+         }},
+        {"map replaced", none,
+         [](GroundScene& g) {
+             // Made the same way, one height apart: the same count of height changes.
+             delete g.map;
+             g.map = new oxtest::TestMap;
+             g.scene.addChild(g.map);
+             g.shapeMap(*g.map, 500);
+         }},
+        {"water",
+         [](GroundScene& g) {
+             g.tank->setOption(OX_NODE_ON_WATER);
+             g.map->setWaterHeight(1400);
+             g.map->preprocess();
+             for (int z = 0; z <= 16; ++z)
+                 for (int x = 0; x <= 16; ++x)
+                     g.map->setPointWater(x, z, false);
+         },
+         // No height changes: the count of height changes stays.
+         [](GroundScene& g) {
+             for (int z = 0; z <= 16; ++z)
+                 for (int x = 0; x <= 16; ++x)
+                     g.map->setPointWater(x, z, true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        GroundScene warm, fresh;
+        c.setup(warm);
+        c.setup(fresh);
+        warm.tank->placeOnGround();
+        const std::vector<float> before = placed(warm.tank);
+        warm.restore();
+        c.change(warm);
+        warm.tank->placeOnGround();
+        c.change(fresh);
+        fresh.tank->placeOnGround();
+        EXPECT_EQ(stateBits(warm.tank), stateBits(fresh.tank));
+        // The change matters: the earlier answer set again would have been caught.
+        EXPECT_NE(placed(fresh.tank), before);
+    }
 }
 
 TEST(oxCNodeTransform, AltitudeAndTargetChangesClearTheCaches) {
