@@ -12,6 +12,7 @@
 #include "oxviewport.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "oxlockstep.h"
 
@@ -44,17 +45,22 @@ oxCPath::oxCPath(const oxCPath& other)
       bank_amount(other.bank_amount), flags(other.flags) {}
 
 oxCPath::~oxCPath() {
-    waypoints.clear();
+    editWaypoints().clear();
     deleteChildren();
 }
 
 // ---- waypoints ----------------------------------------------------------------------------------
 
+oxCSpline3d& oxCPath::editWaypoints() {
+    turn_memo.valid = false;
+    return waypoints;
+}
+
 bool oxCPath::insertWaypoint(int i) {
     if (i < 0 || i > getNumWaypoints())
         return false;
-    waypoints.insertPoint(i, oxCVector3d(0.0f, 0.0f, 0.0f));
-    waypoints.setRelativeTime(i, 0.0f);
+    editWaypoints().insertPoint(i, oxCVector3d(0.0f, 0.0f, 0.0f));
+    editWaypoints().setRelativeTime(i, 0.0f);
     invalidateBoundingBox(true);
     return true;
 }
@@ -62,12 +68,12 @@ bool oxCPath::insertWaypoint(int i) {
 void oxCPath::removeWaypoint(int i) {
     if (!validIndex(i))
         return;
-    waypoints.removePoint(i);
+    editWaypoints().removePoint(i);
     invalidateBoundingBox(true);
 }
 
 void oxCPath::clearAllWaypoints() {
-    waypoints.clear();
+    editWaypoints().clear();
     invalidateBoundingBox(true);
 }
 
@@ -78,7 +84,7 @@ oxCVector3d oxCPath::getWaypointPosition(int i) const {
 void oxCPath::setWaypointPosition(int i, const oxCVector3d& position) {
     if (!validIndex(i))
         return;
-    waypoints.setPos(i, position);
+    editWaypoints().setPos(i, position);
     invalidateBoundingBox(true);
 }
 
@@ -89,19 +95,19 @@ float oxCPath::getWaypointRelativeTime(int i) const {
 void oxCPath::setWaypointRelativeTime(int i, float t) {
     if (!validIndex(i))
         return;
-    waypoints.setRelativeTime(i, t);
+    editWaypoints().setRelativeTime(i, t);
     invalidateBoundingBox(true);
 }
 
 void oxCPath::setLinearTime() {
-    waypoints.setLinearTime();
+    editWaypoints().setLinearTime();
     invalidateBoundingBox(true);
 }
 
 void oxCPath::setProportionalTime() {
     const int n = getNumWaypoints();
     if (n == 1)
-        waypoints.setRelativeTime(0, 0.0f);
+        editWaypoints().setRelativeTime(0, 0.0f);
     if (n <= 1)
         return;
     float total = 0.0f;
@@ -113,10 +119,10 @@ void oxCPath::setProportionalTime() {
     }
     float along = 0.0f;
     for (int j = 0; j + 1 < n; ++j) {
-        waypoints.setRelativeTime(j, along / total);
+        editWaypoints().setRelativeTime(j, along / total);
         along += (waypoints.getPos(j + 1) - waypoints.getPos(j)).length();
     }
-    waypoints.setRelativeTime(n - 1, 1.0f);
+    editWaypoints().setRelativeTime(n - 1, 1.0f);
     invalidateBoundingBox(true);
 }
 
@@ -174,6 +180,16 @@ oxCVector3d oxCPath::getInterpolatedPositionX(float t) const {
 }
 
 oxCVector3d oxCPath::getInterpolatedRotation(float t) const {
+    uint32_t time_bits, bank_bits;
+    std::memcpy(&time_bits, &t, sizeof t);
+    std::memcpy(&bank_bits, &bank_amount, sizeof bank_amount);
+    TurnMemo& m = turn_memo;
+    if (!m.valid || m.time_bits != time_bits || m.flags != flags || m.bank_bits != bank_bits)
+        m = {true, time_bits, flags, bank_bits, computeRotation(t)};
+    return m.turn;
+}
+
+oxCVector3d oxCPath::computeRotation(float t) const {
     const int n = getNumWaypoints();
     if (n <= 1 || t < 0.0f)
         return oxCVector3d(0.0f, 0.0f, 0.0f);
@@ -207,17 +223,19 @@ void oxCPath::update() {
         float t = getInterpolatedTime();
         for (oxCNode* child = first_child; child; child = child->getNext()) {
             oxCVector3d position = getInterpolatedPosition(t);
-            oxCVector3d turn = getInterpolatedRotation(t);
             if (child->getOption(OX_NODE_ON_GROUND) || (flags & OX_PATH_KEEP_HEIGHT))
                 position.y = child->getTranslation().y;
-            if (child->getOption(OX_NODE_ALIGN_TO_GROUND)) {
-                turn.x = child->getRotation().x;
-                turn.z = child->getRotation().z;
-            }
             child->setTranslation(position, OX_TRANSFORM_SET);
-            if (flags & OX_PATH_ORIENT)
+            if (flags & OX_PATH_ORIENT) {
+                oxCVector3d turn = getInterpolatedRotation(t);
+                if (child->getOption(OX_NODE_ALIGN_TO_GROUND)) {
+                    turn.x = child->getRotation().x;
+                    turn.z = child->getRotation().z;
+                }
                 child->setRotation(turn, OX_TRANSFORM_SET);
-            t = std::fmod(t + getPhase(), 1.0f);
+            }
+            if (child->getNext())
+                t = std::fmod(t + getPhase(), 1.0f);
         }
     }
     updateChildren();

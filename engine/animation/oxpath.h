@@ -73,6 +73,9 @@ class oxCPath : public oxCNode, public oxCAnimator {
     oxCVector3d getInterpolatedRotation(float t) const;
 
   private:
+    // The route for changing: every edit goes through here, which forgets the remembered turn.
+    oxCSpline3d& editWaypoints();
+    oxCVector3d computeRotation(float t) const;
     // The segment k..k+1 holding t > 0 (k = count - 1 beyond the last time).
     int findSegment(float t) const;
     // The point on the line through waypoints a and b at time t, measured from a; a itself when
@@ -83,4 +86,16 @@ class oxCPath : public oxCNode, public oxCAnimator {
     oxCSpline3d waypoints;
     float bank_amount = 0.0f;
     uint32_t flags = 0;
+
+    // The last turn asked for: a unit's turret asks again for the turn at the time the path has
+    // just carried the unit to, which saves two atan2 a unit and frame. Keyed on the bits of the
+    // time, the flags and the bank amount; an edit of the waypoints forgets it.
+    struct TurnMemo {
+        bool valid = false;
+        uint32_t time_bits = 0;
+        uint32_t flags = 0;
+        uint32_t bank_bits = 0;
+        oxCVector3d turn;
+    };
+    mutable TurnMemo turn_memo;
 };

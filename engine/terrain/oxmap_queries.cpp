@@ -36,6 +36,49 @@ constexpr CellTriangle kEvenTriangles[2] = {{{0, 1, 2}, {0, 1, 4}}, {{0, 2, 3}, 
 constexpr int kNeighbourhood[9][2] = {{0, 0}, {-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
                                       {0, 1}, {1, -1},  {1, 0},  {1, 1}};
 
+// The segment a .. a + d (of length len) meets the box: the descent's test of every box, kept
+// in line there.
+[[gnu::always_inline]] inline bool rayMeetsBox(const oxCVector3d& min, const oxCVector3d& max,
+                                               const oxCVector3d& a, const oxCVector3d& d,
+                                               float len) {
+    bool inside = true;
+    bool outside[3] = {false, false, false};
+    oxCVector3d plane;
+    for (unsigned i = 0; i < 3; ++i) {
+        if (a[i] < min[i]) {
+            plane[i] = min[i];
+            outside[i] = true;
+            inside = false;
+        } else if (a[i] > max[i]) {
+            plane[i] = max[i];
+            outside[i] = true;
+            inside = false;
+        }
+    }
+    if (inside)
+        return true;
+    float t[3];
+    for (unsigned i = 0; i < 3; ++i)
+        t[i] = (outside[i] && d[i] != 0.0f) ? (plane[i] - a[i]) / d[i] : -1.0f;
+    unsigned k = 0;
+    for (unsigned i = 1; i < 3; ++i)
+        if (t[i] > t[k])
+            k = i;
+    if (t[k] < 0.0f)
+        return false;
+    oxCVector3d p;
+    for (unsigned i = 0; i < 3; ++i) {
+        if (i == k) {
+            p[i] = plane[i];
+            continue;
+        }
+        p[i] = a[i] + t[k] * d[i];
+        if (p[i] < min[i] || p[i] > max[i])
+            return false;
+    }
+    return (p - a).length() <= len && ((a + d) - p).length() <= len;
+}
+
 } // namespace
 
 // ---- interpolation in grid coordinates ----------------------------------------------------------
@@ -281,78 +324,66 @@ bool oxCMap::sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const {
         segment.low[i] = std::min(pa[i], e) - margin;
         segment.high[i] = std::max(pa[i], e) + margin;
     }
-    return !testBoxIntersection(grid_dim / 2, grid_dim / 2, grid_dim, segment);
+    // The root's ground square against the segment's box, as each box tests its children's.
+    const int centre = grid_dim / 2;
+    const float half = float(grid_dim) / 2.0f;
+    for (int i : {0, 2})
+        if (float(centre) + half < segment.low[i] || float(centre) - half > segment.high[i])
+            return true;
+    return !testBoxIntersection(centre, centre, grid_dim, segment);
 }
 
 bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) const {
+    // The box's own test, in two steps: its height range against the segment's box (its ground
+    // square was tested so by the caller), and the ray test. A box clear of the segment's box (by
+    // more than any rounding of the ray test) is one the ray test would miss: most of the
+    // descent's boxes, cheaply.
     if (!is_valid_point(x, z))
         return false;
     const heightRange range = blockRange(x, z);
-    const float half = float(size) / 2.0f;
-    const oxCVector3d lo(float(x) - half, range.low, float(z) - half);
-    const oxCVector3d hi(float(x) + half, range.high, float(z) + half);
-    // A box clear of the segment's own box (by more than any rounding of the test below) is one
-    // the test would miss: most of the descent's boxes, cheaply.
-    for (int i = 0; i < 3; ++i)
-        if (hi[i] < s.low[i] || lo[i] > s.high[i])
-            return false;
-    if (!rayBoxIntersection(lo, hi, s.a, s.d, s.length))
+    if (range.high < s.low[1] || range.low > s.high[1])
         return false;
+    const auto met = [&] {
+        const float half = float(size) / 2.0f;
+        const oxCVector3d lo(float(x) - half, range.low, float(z) - half);
+        const oxCVector3d hi(float(x) + half, range.high, float(z) + half);
+        return rayMeetsBox(lo, hi, s.a, s.d, s.length);
+    };
     // Blocks of two cells are tested triangle by triangle.
     if (size <= 2)
-        return testQuad2Intersection(x, z, s.a, s.d);
+        return met() && testQuad2Intersection(x, z, s.a, s.d);
     const int q = size / 4;
     const int child = size / 2;
-    // A child whose ground square is clear of the segment's box is left out before the call
-    // (the call's own first test, the same operations): most of them are.
+    // A child whose ground square is clear of the segment's box is left out before the call: most
+    // of them are. The two columns and the two rows are tested once each.
     const float childHalf = float(child) / 2.0f;
-    const auto test = [&](int cx, int cz) {
-        if (float(cx) + childHalf < s.low[0] || float(cx) - childHalf > s.high[0] ||
-            float(cz) + childHalf < s.low[2] || float(cz) - childHalf > s.high[2])
-            return false;
-        return testBoxIntersection(cx, cz, child, s);
+    const auto overlaps = [childHalf](int c, float low, float high) {
+        return !(float(c) + childHalf < low || float(c) - childHalf > high);
     };
-    return test(x - q, z - q) || test(x + q, z - q) || test(x - q, z + q) || test(x + q, z + q);
+    const bool west = overlaps(x - q, s.low[0], s.high[0]);
+    const bool east = overlaps(x + q, s.low[0], s.high[0]);
+    const bool south = overlaps(z - q, s.low[2], s.high[2]);
+    const bool north = overlaps(z + q, s.low[2], s.high[2]);
+    const int columns = int(west) + int(east);
+    const int rows = int(south) + int(north);
+    if (columns == 0 || rows == 0)
+        return false;
+    // The segment's box within one child's square (the short segments, down to the level of
+    // their length): the child answers first and this box's ray test, which passes for nearly
+    // every box round a segment that met the ground, only follows a child that met it.
+    if (columns == 1 && rows == 1)
+        return testBoxIntersection(west ? x - q : x + q, south ? z - q : z + q, child, s) && met();
+    if (!met())
+        return false;
+    return (west && south && testBoxIntersection(x - q, z - q, child, s)) ||
+           (east && south && testBoxIntersection(x + q, z - q, child, s)) ||
+           (west && north && testBoxIntersection(x - q, z + q, child, s)) ||
+           (east && north && testBoxIntersection(x + q, z + q, child, s));
 }
 
 bool oxCMap::rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,
                                 const oxCVector3d& a, const oxCVector3d& d, float len) {
-    bool inside = true;
-    bool outside[3] = {false, false, false};
-    oxCVector3d plane;
-    for (unsigned i = 0; i < 3; ++i) {
-        if (a[i] < min[i]) {
-            plane[i] = min[i];
-            outside[i] = true;
-            inside = false;
-        } else if (a[i] > max[i]) {
-            plane[i] = max[i];
-            outside[i] = true;
-            inside = false;
-        }
-    }
-    if (inside)
-        return true;
-    float t[3];
-    for (unsigned i = 0; i < 3; ++i)
-        t[i] = (outside[i] && d[i] != 0.0f) ? (plane[i] - a[i]) / d[i] : -1.0f;
-    unsigned k = 0;
-    for (unsigned i = 1; i < 3; ++i)
-        if (t[i] > t[k])
-            k = i;
-    if (t[k] < 0.0f)
-        return false;
-    oxCVector3d p;
-    for (unsigned i = 0; i < 3; ++i) {
-        if (i == k) {
-            p[i] = plane[i];
-            continue;
-        }
-        p[i] = a[i] + t[k] * d[i];
-        if (p[i] < min[i] || p[i] > max[i])
-            return false;
-    }
-    return (p - a).length() <= len && ((a + d) - p).length() <= len;
+    return rayMeetsBox(min, max, a, d, len);
 }
 
 const oxCPolygon3d::triangleFrame* oxCMap::sightFrames(int x, int z, const oxCVector3d& c,

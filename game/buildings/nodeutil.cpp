@@ -68,15 +68,24 @@ int cellOf(float v) {
     return v < kFar ? int(v) : int(kFar);
 }
 
-bool isHigh(int x, int z) {
-    return (attributeMap::getCell(x, z) & kHighGround) != 0;
-}
+// The high-ground bit of getCell's word, read in place (a cell a step of the walk): a cell
+// outside the map reads as blocked, which is not high ground.
+static_assert((attributeMap::kBlocked & kHighGround) == 0);
+struct highGround {
+    const uint32_t* cells = attributeMap::cells;
+    int side = cells && attributeMap::mapSide > 0 ? attributeMap::mapSide : 0;
+    bool at(int x, int z) const {
+        return unsigned(x) < unsigned(side) && unsigned(z) < unsigned(side) &&
+               (cells[x + side * z] & kHighGround) != 0;
+    }
+};
 
 // The walk over the grid from the start cell (examined) toward the target cell (not examined),
 // one cell a step along the axis of the larger difference, the other axis in 16.16 fixed point.
 bool gridAllowsSight(int sx, int sz, int tx, int tz) {
-    const bool highStart = isHigh(sx, sz);
-    const bool highTarget = isHigh(tx, tz);
+    const highGround grid;
+    const bool highStart = grid.at(sx, sz);
+    const bool highTarget = grid.at(tx, tz);
     bool onHigh = highStart;
     const int dx = tx - sx;
     const int dz = tz - sz;
@@ -91,7 +100,7 @@ bool gridAllowsSight(int sx, int sz, int tx, int tz) {
     int64_t acc = 0;
     for (int m = mainStart; m != mainEnd; m += step, acc += increment) {
         const int other = otherStart + int(acc >> 16);
-        const bool high = alongX ? isHigh(m, other) : isHigh(other, m);
+        const bool high = alongX ? grid.at(m, other) : grid.at(other, m);
         if (!high) {
             if (!highStart && highTarget && onHigh)
                 return false;

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -174,6 +177,62 @@ TEST(oxCPath, TheRotationPointsAlongTheRoute) {
     path.setBankAmount(2.0f);
     EXPECT_NE(bank, 0.0f);
     EXPECT_NEAR(path.getInterpolatedRotation(0.5f).z, 2.0f * bank, 1e-3f);
+}
+
+std::array<uint32_t, 3> bitsOf(const oxCVector3d& v) {
+    std::array<uint32_t, 3> bits;
+    std::memcpy(&bits[0], &v.x, 4);
+    std::memcpy(&bits[1], &v.y, 4);
+    std::memcpy(&bits[2], &v.z, 4);
+    return bits;
+}
+
+// The path remembers its last turn: after any change of what the turn reads, it answers what a
+// copy that never remembered anything computes, and that answer differs from the one before.
+TEST(oxCPath, TheRememberedTurnFollowsEveryChangeOfTheRoute) {
+    const struct {
+        const char* what;
+        float t;
+        std::function<void(oxCPath&)> setup, edit;
+    } cases[] = {
+        {"a waypoint moves", 0.25f, nullptr,
+         [](oxCPath& p) { p.setWaypointPosition(1, oxCVector3d(10, 5, 0)); }},
+        {"a waypoint's time", 0.25f, nullptr,
+         [](oxCPath& p) { p.setWaypointRelativeTime(1, 0.2f); }},
+        {"a waypoint is inserted", 0.75f, nullptr, [](oxCPath& p) { p.insertWaypoint(2); }},
+        {"a waypoint is removed", 0.25f, nullptr, [](oxCPath& p) { p.removeWaypoint(1); }},
+        {"the waypoints are cleared", 0.25f, nullptr, [](oxCPath& p) { p.clearAllWaypoints(); }},
+        {"linear times", 0.6f, [](oxCPath& p) { p.setWaypointRelativeTime(1, 0.8f); },
+         [](oxCPath& p) { p.setLinearTime(); }},
+        {"proportional times", 0.6f, [](oxCPath& p) { p.setWaypointRelativeTime(1, 0.8f); },
+         [](oxCPath& p) { p.setProportionalTime(); }},
+        {"the spline flag", 0.25f, nullptr, [](oxCPath& p) { p.setFlag(OX_PATH_SPLINE); }},
+        {"the bank flag", 0.25f,
+         [](oxCPath& p) {
+             p.setFlag(OX_PATH_SPLINE);
+             p.setBankAmount(1.0f);
+         },
+         [](oxCPath& p) { p.setFlag(OX_PATH_BANK); }},
+        {"the bank amount", 0.25f,
+         [](oxCPath& p) {
+             p.setFlag(OX_PATH_SPLINE | OX_PATH_BANK);
+             p.setBankAmount(1.0f);
+         },
+         [](oxCPath& p) { p.setBankAmount(2.0f); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        oxCPath path;
+        fill(path, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}}, {0.0f, 0.5f, 1.0f});
+        if (c.setup)
+            c.setup(path);
+        const oxCVector3d before = path.getInterpolatedRotation(c.t);
+        c.edit(path);
+        const oxCVector3d after = path.getInterpolatedRotation(c.t);
+        const oxCPath fresh(path);
+        EXPECT_EQ(bitsOf(after), bitsOf(fresh.getInterpolatedRotation(c.t)));
+        EXPECT_NE(bitsOf(after), bitsOf(before)) << "the change must show in the turn";
+    }
 }
 
 class PathUpdate : public AnimTest {

@@ -259,6 +259,24 @@ std::vector<BoxNode*> scatterPoints(oxCScene& scene, std::mt19937& rng, int coun
     return nodes;
 }
 
+// Every ordered pair of the points asked of the map and of the reference descent, counting the
+// clear and blocked answers; the first pair answered otherwise fails, with its two ends.
+::testing::AssertionResult answerAsTheReference(oxCMap& map, const std::vector<BoxNode*>& points,
+                                                int& clear, int& blocked) {
+    for (BoxNode* a : points)
+        for (BoxNode* b : points) {
+            const bool want = reference::lineOfSight(map, a, b);
+            if (map.lineOfSight(a, b) != want) {
+                const oxCVector3d p = a->getTranslation(), q = b->getTranslation();
+                return ::testing::AssertionFailure()
+                       << (want ? "blocked " : "clear ") << p.x << "," << p.y << "," << p.z
+                       << " to " << q.x << "," << q.y << "," << q.z;
+            }
+            ++(want ? clear : blocked);
+        }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 // The ground queries read packed copies of the heights: every way of writing a height, after
@@ -363,17 +381,8 @@ TEST(oxCMapQueries, TheLineOfSightAnswersAsTheReferenceDescent) {
                 points.push_back(pointAt(p));
                 scene.addChild(points.back());
             }
-            for (BoxNode* a : points) {
-                for (BoxNode* b : points) {
-                    const bool want = reference::lineOfSight(*map, a, b);
-                    ASSERT_EQ(map->lineOfSight(a, b), want)
-                        << n << " round " << round << ": " << a->getTranslation().x << ","
-                        << a->getTranslation().y << "," << a->getTranslation().z << " to "
-                        << b->getTranslation().x << "," << b->getTranslation().y << ","
-                        << b->getTranslation().z;
-                    ++(want ? clear : blocked);
-                }
-            }
+            ASSERT_TRUE(answerAsTheReference(*map, points, clear, blocked))
+                << n << " round " << round;
             for (BoxNode* p : points)
                 delete p;
         }
@@ -381,6 +390,59 @@ TEST(oxCMapQueries, TheLineOfSightAnswersAsTheReferenceDescent) {
     // Both answers were asked often.
     EXPECT_GT(blocked, 5000);
     EXPECT_GT(clear, 5000);
+}
+
+// Short segments, the spotting's: the descent starts from the box that holds them (its own test
+// after) and leaves out the children clear of them, row and column apart. Clusters of points,
+// dense and sparse, in the middle, astride the middle lines, along the map's edges and in its
+// corners (ends off the grid included), on grids large and small.
+TEST(oxCMapQueries, ShortSegmentsAnswerAsTheReferenceDescentEverywhere) {
+    const struct {
+        const char* name;
+        int n;
+        // The clusters' centres (fractions of the side) and their half width in cells.
+        std::vector<std::pair<float, float>> centres;
+        float spread;
+    } scenes[] = {
+        {"dense in the middle", 64, {{0.3f, 0.6f}, {0.5f, 0.5f}}, 1.5f},
+        {"sparse in the middle", 128, {{0.4f, 0.45f}, {0.7f, 0.2f}}, 9.0f},
+        {"astride the middle lines", 64, {{0.5f, 0.5f}, {0.25f, 0.5f}, {0.5f, 0.75f}}, 3.0f},
+        {"along the edges", 64, {{0.0f, 0.4f}, {1.0f, 0.6f}, {0.3f, 0.0f}, {0.7f, 1.0f}}, 4.0f},
+        {"in the corners", 32, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}, 3.0f},
+        {"sparse off the far edges", 128, {{1.0f, 0.87f}, {0.13f, 1.0f}, {1.0f, 1.0f}}, 7.0f},
+        {"a small grid", 16, {{0.5f, 0.5f}, {0.0f, 1.0f}}, 2.5f},
+    };
+    std::mt19937 rng(1111);
+    for (const auto& c : scenes) {
+        oxCScene scene;
+        TestMap* map = new TestMap(c.n);
+        scene.addChild(map);
+        ASSERT_EQ(map->getGridDim(), c.n) << c.name;
+        int blocked = 0, clear = 0;
+        for (int round = 0; round < 2; ++round) {
+            maptest::randomHeights(*map, rng, round == 0 ? 300 : 20);
+            map->preprocess();
+            std::vector<BoxNode*> points;
+            std::uniform_real_distribution<float> offset(-c.spread, c.spread);
+            std::uniform_real_distribution<float> over(-2.0f, 12.0f);
+            for (const auto& [fx, fz] : c.centres)
+                for (int i = 0; i < 24; ++i) {
+                    oxCVector3d p(fx * float(c.n) + offset(rng), 0.0f,
+                                  fz * float(c.n) + offset(rng));
+                    const int gx = std::clamp(int(p.x), 0, c.n), gz = std::clamp(int(p.z), 0, c.n);
+                    p.y = map->getHeight(gx, gz) + over(rng);
+                    points.push_back(pointAt(p));
+                    scene.addChild(points.back());
+                }
+            ASSERT_TRUE(answerAsTheReference(*map, points, clear, blocked))
+                << c.name << " round " << round;
+            for (BoxNode* p : points)
+                delete p;
+        }
+        // Both answers were asked often in every scene.
+        EXPECT_GT(blocked, 300) << c.name;
+        EXPECT_GT(clear, 300) << c.name;
+    }
 }
 
 TEST(oxCMapQueries, ARidgeBlocksTheLineOfSightBelowItsTopAndNotAboveIt) {

@@ -441,6 +441,43 @@ TEST_F(sightGrid, TheWalkAgreesWithAnIndependentWalkOnRandomCellPairs) {
     EXPECT_LT(blocked, 5400);
 }
 
+// The walk reads the grid in place: a cell beyond any edge of the map, on either side, is low
+// ground, as getCell's blocked word says. High ground along each edge and in each corner, lines
+// from inside to outside and along the edges.
+TEST_F(sightGrid, TheWalkReadsCellsBeyondEveryEdgeAsLowGround) {
+    const struct {
+        const char* where;
+        float x, z; // the corner of the 12-cell square tested, 3 of them off the map at edges
+    } regions[] = {
+        {"the near corner", -3.0f, -3.0f},  {"the far corner", 247.0f, 247.0f},
+        {"the far x edge", 247.0f, 120.0f}, {"the far z edge", 120.0f, 247.0f},
+        {"the near x edge", -3.0f, 200.0f}, {"the mixed corner", 247.0f, -3.0f},
+    };
+    std::mt19937 random(2411);
+    for (const auto& r : regions) {
+        std::fill_n(attributeMap::cells, 256 * 256, 0u);
+        for (int z = 0; z < 256; ++z)
+            for (int x = 0; x < 256; ++x)
+                if ((x < 9 || x > 246 || z < 9 || z > 246) &&
+                    std::uniform_real_distribution<float>(0, 1)(random) < 0.3f)
+                    raise(x, z);
+        std::uniform_real_distribution<float> alongX(r.x, r.x + 12.0f), alongZ(r.z, r.z + 12.0f);
+        int blocked = 0, seen = 0;
+        for (int pair = 0; pair < 400; ++pair) {
+            const float ax = alongX(random), az = alongZ(random);
+            const float bx = alongX(random), bz = alongZ(random);
+            from.setTranslation(oxCVector3d(ax, 0, az), OX_TRANSFORM_SET);
+            to.setTranslation(oxCVector3d(bx, 0, bz), OX_TRANSFORM_SET);
+            const bool want = jxtest::gridSees(ax, az, bx, bz);
+            ++(want ? seen : blocked);
+            ASSERT_EQ(nodeUtil::hasLineOfSight(&from, &to, false), want)
+                << r.where << ": (" << ax << ", " << az << ") to (" << bx << ", " << bz << ")";
+        }
+        EXPECT_GT(blocked, 40) << r.where;
+        EXPECT_GT(seen, 40) << r.where;
+    }
+}
+
 TEST_F(sightGrid, TheReferenceWalkStepsTheLongerAxisAndRoundsTheOtherDown) {
     // Five columns, two rows up: the row rises by 0.4 a column, floor of 0.4 i.
     const auto cells = jxtest::gridSightCells(0.5f, 0.5f, 5.5f, 2.5f);
