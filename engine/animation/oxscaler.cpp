@@ -108,8 +108,7 @@ void oxCScaler::update() {
         float t = getInterpolatedTime();
         if (flag & OX_SCALER_SMOOTH)
             t = oxSmoothTime(t);
-        first_child->setScale(threeStage(t, start_scale, middle_scale, end_scale),
-                              OX_TRANSFORM_SET);
+        scaleFirstChild(threeStage(t, start_scale, middle_scale, end_scale));
 
         float opacity = 1.0f;
         if (flag & OX_SCALER_FADE) {
@@ -134,6 +133,15 @@ void oxCScaler::update() {
 }
 
 // ---- bounds and render -------------------------------------------------------------------------
+
+// The box holds the first child at all three sizes, whatever its size now: the update's setting
+// of that size leaves a box still made as it is. Made again, it set the child's size four times
+// (each making the child's matrix and box in this frame anew), every frame for a unit's scaler.
+void oxCScaler::scaleFirstChild(const oxCVector3d& size) {
+    const bool made = bounds_valid;
+    first_child->setScale(size, OX_TRANSFORM_SET);
+    bounds_valid = made;
+}
 
 const oxCBox3d& oxCScaler::getBoundingBox() {
     if (!bounds_valid) {

@@ -75,6 +75,8 @@ class oxCScaler : public oxCNode, public oxCAnimator {
   private:
     // The device mesh of the first child's first part, when the first child is an object.
     oxCDeviceMesh* ringMesh();
+    // Sets the first child's size, keeping this node's box if it was made.
+    void scaleFirstChild(const oxCVector3d& size);
 
     oxCVector3d start_scale{1.0f, 1.0f, 1.0f};
     oxCVector3d middle_scale{1.0f, 1.0f, 1.0f};

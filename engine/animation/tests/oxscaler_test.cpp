@@ -124,6 +124,53 @@ TEST(oxCScalerBounds, TheBoxCoversTheThreeSizesAndKeepsTheChildsScale) {
     EXPECT_EQ(s.getBoundingBox().getMaxY(), 7.0f) << "a new size renews the box";
 }
 
+// The box made before an update stays right through it: each change of the subtree before the
+// update is in the box after it, as in a scaler whose box was never made.
+TEST(oxCScalerBounds, AnUpdateKeepsTheBoxOnlyWhileTheSubtreeIsUnchanged) {
+    const struct {
+        const char* change;
+        void (*apply)(FrameNode& first, FrameNode& second);
+    } cases[] = {
+        {"nothing", [](FrameNode&, FrameNode&) {}},
+        {"second child moved",
+         [](FrameNode&, FrameNode& second) {
+             second.setTranslation(oxCVector3d(9.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+         }},
+        {"second child's box grown",
+         [](FrameNode&, FrameNode& second) { second.setOwnBox(oxCBox3d(-1, -4, -1, 1, 4, 1)); }},
+        {"first child's box grown",
+         [](FrameNode& first, FrameNode&) { first.setOwnBox(oxCBox3d(-2, -2, -2, 2, 2, 3)); }},
+        {"first child turned",
+         [](FrameNode& first, FrameNode&) {
+             first.setRotation(oxCVector3d(0.0f, 45.0f, 0.0f), OX_TRANSFORM_SET);
+         }},
+    };
+    const auto build = [](oxCScaler& s, FrameNode*& first, FrameNode*& second) {
+        blast(s, &first);
+        second = new FrameNode(OX_NODE_TYPE_GROUP, "ring");
+        second->setOwnBox(oxCBox3d(-1, -1, -1, 1, 1, 1));
+        s.addChild(second);
+    };
+    for (const auto& k : cases) {
+        oxCScaler warm, fresh;
+        FrameNode *warmFirst, *warmSecond, *freshFirst, *freshSecond;
+        build(warm, warmFirst, warmSecond);
+        build(fresh, freshFirst, freshSecond);
+        holdAt(warm, 0.25f);
+        warm.update();
+        warm.getBoundingBox();
+        k.apply(*warmFirst, *warmSecond);
+        k.apply(*freshFirst, *freshSecond);
+        holdAt(warm, 0.75f);
+        warm.update();
+        holdAt(fresh, 0.75f);
+        fresh.update();
+        EXPECT_EQ(warmFirst->getScale(), oxCVector3d(4.0f, 1.0f, 1.0f)) << k.change;
+        EXPECT_EQ(warm.getBoundingBox().getMin(), fresh.getBoundingBox().getMin()) << k.change;
+        EXPECT_EQ(warm.getBoundingBox().getMax(), fresh.getBoundingBox().getMax()) << k.change;
+    }
+}
+
 // ---- colour rings -------------------------------------------------------------------------------
 
 class ScalerDrawing : public DrawTest {
