@@ -15,6 +15,7 @@
 #include "world/comandob.h"
 #include "world/objindex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,6 +23,21 @@
 #include "oxlockstep.h"
 
 std::vector<patrolPath*> patrolPath::allPaths;
+
+namespace {
+
+// Every path made and not yet deleted, listed or not: a unit's link may outlive its path.
+std::vector<const patrolPath*>& livePaths() {
+    static std::vector<const patrolPath*> paths;
+    return paths;
+}
+
+} // namespace
+
+bool patrolPath::isLive(const patrolPath* path) {
+    const std::vector<const patrolPath*>& paths = livePaths();
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
 
 namespace {
 
@@ -62,11 +78,13 @@ void patrolPathWayPoint::serialize(poCArchive& archive, bool loading) {
 
 patrolPath::patrolPath() {
     poCArchive::poErr.ignoreIf(!dyn, "Default constructor only for use by serialization");
+    livePaths().push_back(this);
 }
 
 patrolPath::patrolPath(const char* pathName, const objpos* positions, int32_t count,
                        int32_t isLooping, int32_t isBackAndForth)
     : looping(isLooping), backAndForth(isBackAndForth) {
+    livePaths().push_back(this);
     const size_t length = std::strlen(pathName ? pathName : "");
     name = new char[length + 1];
     std::memcpy(name, pathName ? pathName : "", length + 1);
@@ -81,6 +99,8 @@ patrolPath::patrolPath(const char* pathName, const objpos* positions, int32_t co
 }
 
 patrolPath::~patrolPath() {
+    std::vector<const patrolPath*>& live = livePaths();
+    live.erase(std::find(live.begin(), live.end(), this));
     delete[] name;
     for (int32_t i = 0; i < waypointCount; ++i)
         delete waypoints[i];

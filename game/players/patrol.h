@@ -50,6 +50,8 @@ class patrolPath : public poCPersistence {
     static void resolveUnits(commandObj* const* objects, int32_t count);
     // The first path of the name (same length and characters); null when none.
     static patrolPath* findByName(const char* name);
+    // Whether the path exists (made and not yet deleted), whether listed or not.
+    static bool isLive(const patrolPath* path);
     // Deletes every path.
     static void deleteAll();
     static void resumeAll();

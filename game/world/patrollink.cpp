@@ -18,8 +18,11 @@ void commandObj::joinPatrolPath(patrolPath* path, int32_t startIndex) {
 void commandObj::leavePatrolPath() {
     if (!patrolLink)
         return;
-    if (patrolLink->path)
-        patrolLink->path->units.removeAll(uint32_t(handleRecord.handle));
+    // A path deleted before its unit (one whose list, which detaches its units, a saved game
+    // need not have given the unit's handle) is not touched.
+    patrolPath* path = patrolLink->path;
+    if (path && patrolPath::isLive(path))
+        path->units.removeAll(uint32_t(handleRecord.handle));
     delete patrolLink;
     patrolLink = nullptr;
 }

@@ -275,6 +275,22 @@ TEST_F(patrol, APausedPathKeepsItsUnitsAndResumingRestartsThem) {
     EXPECT_EQ(u.patrolLink, nullptr);
 }
 
+// A saved game keeps a unit's link and its path's list of units apart: a unit its path does not
+// list still leaves it safely once the path is gone.
+TEST_F(patrol, AUnitItsDeletedPathDidNotListLeavesIt) {
+    const std::vector<objpos> points = square();
+    auto* path = new patrolPath("a", points.data(), 4, 1, 0);
+    patrolPath::allPaths.push_back(path);
+    patrolUnit u;
+    ASSERT_TRUE(jxtest::fileUnderHandle(u, 204));
+    u.joinPatrolPath(path, 0);
+    path->units.count = 0;
+    patrolPath::deleteAll();
+    ASSERT_NE(u.patrolLink, nullptr) << "the path did not know the unit";
+    u.leavePatrolPath();
+    EXPECT_EQ(u.patrolLink, nullptr);
+}
+
 TEST_F(patrol, NothingIsCachedSoNothingIsFound) {
     const std::vector<objpos> points = square();
     patrolPath path("p", points.data(), 4, 1, 0);
