@@ -40,8 +40,9 @@
 
 namespace liveScene {
 
-// Wall-clock seconds each step may wait for what the one at the screen does.
-constexpr int kStepSeconds = 90;
+// Wall-clock seconds each step may wait for what the one at the screen does: at a load of six
+// times the cores the vehicles' step, at a frame or two a second, ran past 90 s.
+constexpr int kStepSeconds = 180;
 // The longest hold.
 constexpr int kHoldSeconds = 60;
 

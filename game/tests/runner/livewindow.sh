@@ -284,7 +284,8 @@ awaitLine '^selected 2$' 20
 xdotool mousemove --sync --window "$window" "$gx" "$gy"
 sleep 1
 levelClick 1 "$gx" "$gy"
-awaitLine '^ordered 2$' 20
+# An order is carried out frames after it is given: on a loaded machine that took 16 s.
+awaitLine '^ordered 2$' 60
 
 # ---- A factory: a right click opens its command panel, a click on its light tank's entry orders
 # a build; a picture of the factory before and of the panel after (the entry hovered past the tool
@@ -307,7 +308,7 @@ changed=$(compare -metric AE -fuzz 5% "$work/before.png" "$work/after.png" null:
 echo "livewindow: $panelPicture: $changed pixels around the entry differ from $factoryPicture"
 [ "${changed%.*}" -gt 200 ] 2>/dev/null || fail "the panel's entry does not show in $panelPicture"
 levelClick 1 "$ex" "$ey"
-awaitLine "^build $etype\$" 20
+awaitLine "^build $etype\$" 60
 
 # ---- Ctrl+1 stores the selection (the factory) as group 1, Space puts it aside, 1 recalls it
 xdotool keydown ctrl
