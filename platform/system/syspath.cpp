@@ -6,6 +6,7 @@
 
 #include "syserror.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -268,33 +269,39 @@ bool inRegisteredFolder(const std::string& relLower) {
 // back out of a registered folder it had reached. Normalising first would hide the climb: the
 // path would simply name whatever lies beyond.
 bool climbsOutOfRegisteredFolder(const std::string& abs, const std::string& root) {
-    std::vector<std::string> at;
-    size_t insideDepth = 0; // components of the registered folder reached; 0 for none
+    // Without a registered folder there is none to climb out of.
+    if (std::none_of(g_writable.begin(), g_writable.end(),
+                     [](const std::string& w) { return w.back() == '/' && !isPattern(w); }))
+        return false;
+    std::string here;         // "/" and the components reached so far
+    std::vector<size_t> ends; // the length of `here` before each of them
+    size_t insideDepth = 0;   // components of the registered folder reached; 0 for none
     size_t pos = 0;
     while (pos <= abs.size()) {
         size_t end = abs.find('/', pos);
         if (end == std::string::npos)
             end = abs.size();
-        const std::string part = abs.substr(pos, end - pos);
+        const size_t partAt = pos, partLength = end - pos;
         pos = end + 1;
-        if (part.empty() || part == ".")
+        if (partLength == 0 || abs.compare(partAt, partLength, ".") == 0)
             continue;
-        if (part == "..") {
-            if (!at.empty())
-                at.pop_back();
-            if (insideDepth > 0 && at.size() < insideDepth)
+        if (abs.compare(partAt, partLength, "..") == 0) {
+            if (!ends.empty()) {
+                here.resize(ends.back());
+                ends.pop_back();
+            }
+            if (insideDepth > 0 && ends.size() < insideDepth)
                 return true;
             continue;
         }
-        at.push_back(part);
+        ends.push_back(here.size());
+        here += '/';
+        here.append(abs, partAt, partLength);
         if (insideDepth > 0)
             continue;
-        std::string here;
-        for (const std::string& a : at)
-            here += "/" + a;
         std::string rel;
         if (relativeTo(here, root, rel) && !rel.empty() && inRegisteredFolder(lowerCase(rel)))
-            insideDepth = at.size();
+            insideDepth = ends.size();
     }
     return false;
 }
