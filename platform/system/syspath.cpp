@@ -6,6 +6,7 @@
 
 #include "syserror.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -67,8 +68,10 @@ struct Roots {
     std::string root;
     std::string user;
     // The root is a folder reached from "/" through its components as spelt, with no link on
-    // the way: a walk of a path below it may start there.
+    // the way: a walk of a path below it may start there. The same for the user folder, when it
+    // already existed as the roots were worked out.
     bool rootIsReal = false;
+    bool userIsReal = false;
 };
 
 std::mutex g_mutex;
@@ -114,6 +117,27 @@ std::string passwordHome() {
     return found->pw_dir;
 }
 
+// Whether the folder is reached from "/" through its components as spelt, with no link.
+bool isRealFolder(const std::string& folder) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder, ec);
+    return !ec && real == fs::path(folder) && fs::is_directory(real, ec);
+}
+
+// The length of the longest root, real as spelt, that holds the absolute path below it (0 for
+// none): a walk of the path's components may start past it.
+size_t realBaseOf(const std::string& abs, const Roots& r) {
+    size_t best = 0;
+    auto consider = [&](bool real, const std::string& base) {
+        if (real && base != "/" && base.size() > best && abs.size() > base.size() &&
+            abs.compare(0, base.size(), base) == 0 && abs[base.size()] == '/')
+            best = base.size();
+    };
+    consider(r.rootIsReal, r.root);
+    consider(r.userIsReal, r.user);
+    return best;
+}
+
 const Roots& roots() {
     std::string r = envOrEmpty("JX_ROOT"), h = envOrEmpty("JX_HOME"),
                 x = envOrEmpty("XDG_DATA_HOME"), u = envOrEmpty("HOME");
@@ -146,9 +170,8 @@ const Roots& roots() {
         }
     }
     g_roots.user = user.empty() ? std::string() : canonicalOrLexical(user);
-    std::error_code ec;
-    const fs::path real = fs::canonical(g_roots.root, ec);
-    g_roots.rootIsReal = !ec && real == fs::path(g_roots.root) && fs::is_directory(real, ec);
+    g_roots.rootIsReal = isRealFolder(g_roots.root);
+    g_roots.userIsReal = !g_roots.user.empty() && isRealFolder(g_roots.user);
     g_roots.valid = true;
     std::lock_guard<std::mutex> names(g_folderNamesMutex);
     g_folderNames.clear();
@@ -246,33 +269,39 @@ bool inRegisteredFolder(const std::string& relLower) {
 // back out of a registered folder it had reached. Normalising first would hide the climb: the
 // path would simply name whatever lies beyond.
 bool climbsOutOfRegisteredFolder(const std::string& abs, const std::string& root) {
-    std::vector<std::string> at;
-    size_t insideDepth = 0; // components of the registered folder reached; 0 for none
+    // Without a registered folder there is none to climb out of.
+    if (std::none_of(g_writable.begin(), g_writable.end(),
+                     [](const std::string& w) { return w.back() == '/' && !isPattern(w); }))
+        return false;
+    std::string here;         // "/" and the components reached so far
+    std::vector<size_t> ends; // the length of `here` before each of them
+    size_t insideDepth = 0;   // components of the registered folder reached; 0 for none
     size_t pos = 0;
     while (pos <= abs.size()) {
         size_t end = abs.find('/', pos);
         if (end == std::string::npos)
             end = abs.size();
-        const std::string part = abs.substr(pos, end - pos);
+        const size_t partAt = pos, partLength = end - pos;
         pos = end + 1;
-        if (part.empty() || part == ".")
+        if (partLength == 0 || abs.compare(partAt, partLength, ".") == 0)
             continue;
-        if (part == "..") {
-            if (!at.empty())
-                at.pop_back();
-            if (insideDepth > 0 && at.size() < insideDepth)
+        if (abs.compare(partAt, partLength, "..") == 0) {
+            if (!ends.empty()) {
+                here.resize(ends.back());
+                ends.pop_back();
+            }
+            if (insideDepth > 0 && ends.size() < insideDepth)
                 return true;
             continue;
         }
-        at.push_back(part);
+        ends.push_back(here.size());
+        here += '/';
+        here.append(abs, partAt, partLength);
         if (insideDepth > 0)
             continue;
-        std::string here;
-        for (const std::string& a : at)
-            here += "/" + a;
         std::string rel;
         if (relativeTo(here, root, rel) && !rel.empty() && inRegisteredFolder(lowerCase(rel)))
-            insideDepth = at.size();
+            insideDepth = ends.size();
     }
     return false;
 }
@@ -347,11 +376,10 @@ std::string resolveExisting(const std::string& abs, const Roots& r) {
         return slash == 0 || slash == std::string::npos ? std::string("/") : p.substr(0, slash);
     };
     std::string cur = "/";
-    if (r.rootIsReal && r.root != "/" && abs.size() > r.root.size() &&
-        abs.compare(0, r.root.size(), r.root) == 0 && abs[r.root.size()] == '/') {
+    if (const size_t base = realBaseOf(abs, r)) {
         // The root's own components lead to it as spelt: the walk starts there.
-        cur = r.root;
-        pushPath(abs.substr(r.root.size() + 1));
+        cur = abs.substr(0, base);
+        pushPath(abs.substr(base + 1));
     } else {
         pushPath(abs);
     }
@@ -488,7 +516,11 @@ bool sameNameIgnoringCase(const char* a, const char* b) {
     }
 }
 
-std::string resolveCase(const std::string& nativePath) {
+namespace {
+
+// resolveCase, told that the path's first `known` characters name a folder reached as spelt (0:
+// nothing known), where its walk of the components starts.
+std::string resolveCaseFrom(const std::string& nativePath, size_t known) {
     std::string p = nativePath;
     for (char& c : p)
         if (c == '\\')
@@ -509,6 +541,10 @@ std::string resolveCase(const std::string& nativePath) {
     const bool absolute = p[0] == '/';
     std::string cur = absolute ? "/" : "";
     size_t pos = absolute ? 1 : 0;
+    if (known > 0 && known < p.size() && p[known] == '/') {
+        cur = p.substr(0, known);
+        pos = known + 1;
+    }
     bool searching = true;
     while (pos <= p.size()) {
         size_t end = p.find('/', pos);
@@ -531,6 +567,18 @@ std::string resolveCase(const std::string& nativePath) {
     if (!p.empty() && p.back() == '/' && (cur.empty() || cur.back() != '/'))
         cur += '/';
     return cur;
+}
+
+// A root-relative path resolved below a root: the root's own components are not looked up again
+// when they lead to it as spelt.
+std::string resolveBelow(const std::string& base, bool baseIsReal, const std::string& rel) {
+    return resolveCaseFrom(join(base, rel), baseIsReal && base != "/" ? base.size() : 0);
+}
+
+} // namespace
+
+std::string resolveCase(const std::string& nativePath) {
+    return resolveCaseFrom(nativePath, 0);
 }
 
 std::string gameRoot() {
@@ -590,15 +638,15 @@ std::vector<std::string> readCandidates(const char* path) {
     switch (c.place) {
     case Place::Registered:
         if (!r.user.empty())
-            out.push_back(resolveCase(join(r.user, c.rel)));
-        out.push_back(resolveCase(join(r.root, c.rel)));
+            out.push_back(resolveBelow(r.user, r.userIsReal, c.rel));
+        out.push_back(resolveBelow(r.root, r.rootIsReal, c.rel));
         break;
     case Place::GameRoot:
-        out.push_back(resolveCase(join(r.root, c.rel)));
+        out.push_back(resolveBelow(r.root, r.rootIsReal, c.rel));
         break;
     case Place::User:
         if (!r.user.empty())
-            out.push_back(resolveCase(join(r.user, c.rel)));
+            out.push_back(resolveBelow(r.user, r.userIsReal, c.rel));
         break;
     case Place::Outside:
         out.push_back(resolveCase(c.absolute));
@@ -639,24 +687,25 @@ bool mapPath(const char* path, PathUse use, std::string& out) {
             errno = EROFS;
             return false;
         }
-        out = resolveCase(join(r.root, c.rel));
+        out = resolveBelow(r.root, r.rootIsReal, c.rel);
         return true;
     case Place::Outside:
         out = resolveCase(c.absolute);
         return true;
     case Place::User:
-        out = resolveCase(join(r.user, c.rel));
+        out = resolveBelow(r.user, r.userIsReal, c.rel);
         return !writing || makeParents(out);
     case Place::Registered:
         break;
     }
-    const std::string root = resolveCase(join(r.root, c.rel));
+    const std::string root = resolveBelow(r.root, r.rootIsReal, c.rel);
     if (!writing) {
-        const std::string user = r.user.empty() ? std::string() : resolveCase(join(r.user, c.rel));
+        const std::string user =
+            r.user.empty() ? std::string() : resolveBelow(r.user, r.userIsReal, c.rel);
         out = !user.empty() && exists(user) ? user : root;
         return true;
     }
-    const std::string user = resolveCase(join(r.user, c.rel));
+    const std::string user = resolveBelow(r.user, r.userIsReal, c.rel);
     out = user;
     if (!makeParents(user))
         return false;

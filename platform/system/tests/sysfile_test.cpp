@@ -357,6 +357,43 @@ TEST_F(SysFiles, AUserFolderInsideTheGameRootOwnsItsPathsWhateverTheirCase) {
 
 // Every folder below the base made an hour old: the names of such a folder are kept after a
 // look-up, and must give way to any change made to it since.
+
+TEST_F(SysFiles, PathsBelowAUserFolderThatExistsMapAsSpeltOnDisk) {
+    // The user folder exists before its first use, and the working folder lies in it, as a
+    // level's test has them: each path's components are matched there on disk.
+    const fs::path user = base_ / "Home";
+    spit(user / "GfxData" / "Models" / "Tank.OXS", "tank");
+    fs::create_directories(user / "work");
+    spit(base_ / "Beside" / "Note.TXT", "note");
+    spit(base_ / "elsewhere" / "Data.txt", "data");
+    fs::create_directory_symlink(base_ / "elsewhere", user / "Linked");
+    spit(root_ / "GfxData" / "Fx" / "Spark.OXS", "spark");
+    setenv("JX_HOME", user.c_str(), 1);
+    fs::current_path(user / "work");
+    struct row {
+        std::string path;
+        fs::path native;
+    };
+    const std::vector<row> rows = {
+        {"..\\gfxdata\\models\\tank.oxs", user / "GfxData" / "Models" / "Tank.OXS"},
+        {"..\\GFXDATA\\Models\\truck.oxs", user / "GfxData" / "Models" / "truck.oxs"},
+        {"..\\gfxdata\\nothing\\x.oxs", user / "GfxData" / "nothing" / "x.oxs"},
+        {"..\\nothing\\here\\x.oxs", user / "nothing" / "here" / "x.oxs"},
+        {"..\\..\\beside\\note.txt", base_ / "Beside" / "Note.TXT"},
+        {"..\\..\\home\\work\\..\\gfxdata\\models\\tank.oxs",
+         user / "GfxData" / "Models" / "Tank.OXS"},
+        {"..\\linked\\data.txt", user / "Linked" / "Data.txt"},
+        {"c:\\gfxdata\\MODELS\\tank.oxs", user / "GfxData" / "Models" / "Tank.OXS"},
+        {(root_ / "gfxdata" / "fx" / "spark.oxs").string(), root_ / "GfxData" / "Fx" / "Spark.OXS"},
+        {(root_ / "gfxdata" / "fx" / "flame.oxs").string(), root_ / "GfxData" / "Fx" / "flame.oxs"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path);
+        std::string native;
+        ASSERT_TRUE(sys::mapPath(r.path.c_str(), sys::PathUse::Read, native));
+        EXPECT_EQ(native, r.native.string());
+    }
+}
 void ageFolders(const fs::path& base) {
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
     std::vector<fs::path> folders{base};
