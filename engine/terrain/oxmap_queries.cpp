@@ -338,47 +338,98 @@ bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) 
     // square was tested so by the caller), and the ray test. A box clear of the segment's box (by
     // more than any rounding of the ray test) is one the ray test would miss: most of the
     // descent's boxes, cheaply.
-    if (!is_valid_point(x, z))
-        return false;
-    const heightRange range = blockRange(x, z);
-    if (range.high < s.low[1] || range.low > s.high[1])
-        return false;
-    const auto met = [&] {
-        const float half = float(size) / 2.0f;
-        const oxCVector3d lo(float(x) - half, range.low, float(z) - half);
-        const oxCVector3d hi(float(x) + half, range.high, float(z) + half);
-        return rayMeetsBox(lo, hi, s.a, s.d, s.length);
+    struct descent {
+        const oxCMap& map;
+        const sightSegment& s;
+        // The packed ranges when in step with the records, else null.
+        const heightRange* ranges;
+        size_t row;
+
+        bool enter(int x, int z, int size) const {
+            if (!map.is_valid_point(x, z))
+                return false;
+            const heightRange range =
+                ranges ? ranges[size_t(x) + size_t(z) * row] : map.blockRange(x, z);
+            if (range.high < s.low[1] || range.low > s.high[1])
+                return false;
+            return walk(x, z, size, range);
+        }
+
+        [[gnu::always_inline]] bool met(int x, int z, int size, const heightRange& range) const {
+            const float half = float(size) / 2.0f;
+            const oxCVector3d lo(float(x) - half, range.low, float(z) - half);
+            const oxCVector3d hi(float(x) + half, range.high, float(z) + half);
+            return rayMeetsBox(lo, hi, s.a, s.d, s.length);
+        }
+
+        // The children of a box whose ground square overlaps [low, high] on one axis, the lower
+        // and the upper, by the test of each child's square (centre c -+ size / 4, half width
+        // size / 4): the grid's side is a power of two up to 512 (setGridDim and the reader
+        // check it), so above the blocks of two cells the sizes are multiples of four and the
+        // squares' sums exact, their edges the box's own and its centre.
+        void children(int c, int size, float low, float high, bool& lower, bool& upper) const {
+            const int half = size / 2;
+            const float centre = float(c);
+            lower = !(centre < low || float(c - half) > high);
+            upper = !(float(c + half) < low || centre > high);
+        }
+
+        // The boxes that hold the segment's box within one child (the short segments' descent,
+        // down to the level of their length: most of the boxes a descent visits) are walked down
+        // in a loop; each one's ray test, which passes for nearly every box round a segment that
+        // met the ground, waits for an answer below that met it.
+        bool walk(int x, int z, int size, heightRange range) const {
+            struct held {
+                int x, z, size;
+                heightRange range;
+            };
+            held chain[32];
+            int depth = 0;
+            bool hit = false;
+            for (;;) {
+                // Blocks of two cells are tested triangle by triangle.
+                if (size <= 2) {
+                    hit = met(x, z, size, range) && map.testQuad2Intersection(x, z, s.a, s.d);
+                    break;
+                }
+                // A child whose ground square is clear of the segment's box is left out before
+                // the call: most of them are. The two columns and the two rows are tested once.
+                bool west, east, south, north;
+                children(x, size, s.low[0], s.high[0], west, east);
+                children(z, size, s.low[2], s.high[2], south, north);
+                if (!(west || east) || !(south || north))
+                    return false;
+                const int q = size / 4;
+                const int child = size / 2;
+                if (west != east && south != north && depth < int(std::size(chain))) {
+                    chain[depth++] = {x, z, size, range};
+                    x = west ? x - q : x + q;
+                    z = south ? z - q : z + q;
+                    size = child;
+                    if (!map.is_valid_point(x, z))
+                        return false;
+                    range = ranges ? ranges[size_t(x) + size_t(z) * row] : map.blockRange(x, z);
+                    if (range.high < s.low[1] || range.low > s.high[1])
+                        return false;
+                    continue;
+                }
+                if (!met(x, z, size, range))
+                    return false;
+                hit = (west && south && enter(x - q, z - q, child)) ||
+                      (east && south && enter(x + q, z - q, child)) ||
+                      (west && north && enter(x - q, z + q, child)) ||
+                      (east && north && enter(x + q, z + q, child));
+                break;
+            }
+            while (hit && depth > 0) {
+                const held& h = chain[--depth];
+                hit = met(h.x, h.z, h.size, h.range);
+            }
+            return hit;
+        }
     };
-    // Blocks of two cells are tested triangle by triangle.
-    if (size <= 2)
-        return met() && testQuad2Intersection(x, z, s.a, s.d);
-    const int q = size / 4;
-    const int child = size / 2;
-    // A child whose ground square is clear of the segment's box is left out before the call: most
-    // of them are. The two columns and the two rows are tested once each.
-    const float childHalf = float(child) / 2.0f;
-    const auto overlaps = [childHalf](int c, float low, float high) {
-        return !(float(c) + childHalf < low || float(c) - childHalf > high);
-    };
-    const bool west = overlaps(x - q, s.low[0], s.high[0]);
-    const bool east = overlaps(x + q, s.low[0], s.high[0]);
-    const bool south = overlaps(z - q, s.low[2], s.high[2]);
-    const bool north = overlaps(z + q, s.low[2], s.high[2]);
-    const int columns = int(west) + int(east);
-    const int rows = int(south) + int(north);
-    if (columns == 0 || rows == 0)
-        return false;
-    // The segment's box within one child's square (the short segments, down to the level of
-    // their length): the child answers first and this box's ray test, which passes for nearly
-    // every box round a segment that met the ground, only follows a child that met it.
-    if (columns == 1 && rows == 1)
-        return testBoxIntersection(west ? x - q : x + q, south ? z - q : z + q, child, s) && met();
-    if (!met())
-        return false;
-    return (west && south && testBoxIntersection(x - q, z - q, child, s)) ||
-           (east && south && testBoxIntersection(x + q, z - q, child, s)) ||
-           (west && north && testBoxIntersection(x - q, z + q, child, s)) ||
-           (east && north && testBoxIntersection(x + q, z + q, child, s));
+    const descent d{*this, s, heights_stale ? nullptr : packed_ranges.data(), size_t(grid_dim + 1)};
+    return d.enter(x, z, size);
 }
 
 bool oxCMap::rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,

@@ -411,6 +411,8 @@ TEST(oxCMapQueries, ShortSegmentsAnswerAsTheReferenceDescentEverywhere) {
         {"in the corners", 32, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}, 3.0f},
         {"sparse off the far edges", 128, {{1.0f, 0.87f}, {0.13f, 1.0f}, {1.0f, 1.0f}}, 7.0f},
         {"a small grid", 16, {{0.5f, 0.5f}, {0.0f, 1.0f}}, 2.5f},
+        {"the smallest grid with children", 4, {{0.3f, 0.6f}, {0.8f, 0.2f}}, 1.5f},
+        {"the largest grid", 512, {{0.5f, 0.5f}, {0.26f, 0.74f}, {1.0f, 0.37f}}, 6.0f},
     };
     std::mt19937 rng(1111);
     for (const auto& c : scenes) {
