@@ -238,9 +238,10 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
         ends[i + 3] = std::bit_cast<uint32_t>(pb[i]);
     }
     sightMemoSlot* slot = findSightMemoSlot(ends);
-    if (slot->stamp == sight_memo_stamp) {
+    if (slot->stamp != 0) {
         if (sight_memo_verify && sightClear(pa, pb) != slot->clear)
             ++sight_memo_differences;
+        slot->stamp = sight_memo_stamp;
         return slot->clear;
     }
     const bool clear = sightClear(pa, pb);
@@ -255,23 +256,49 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
 void oxCMap::beginSightMemo(bool verify) {
     sight_memo_on = true;
     sight_memo_verify = verify;
-    // The answers of about four passes' new segments are kept: a small table stays in the caches
-    // (kept to the table's largest size, a battle of 250 units ran 18 to 25 % slower).
-    if (sight_memo_stamp == 0 || height_changes != sight_memo_heights ||
-        sight_memo_used > 4 * sight_memo_added)
+    const bool fresh = sight_memo_stamp == 0 || height_changes != sight_memo_heights;
+    if (++sight_memo_stamp == 0)
+        sight_memo_stamp = 1; // came round, once in four billion passes: all are let go below
+    if (fresh || sight_memo_stamp == 1) {
         forgetSightMemo();
+        sight_memo_added = 0;
+        return;
+    }
+    // The table stays as it is while as many new answers as the last pass added fit below half
+    // full. Else it is made again, with room for a few passes: a unit is not asked about every pass
+    // (another of its side that spotted the enemy first spares the ask), so the answers of the last
+    // two passes are kept and older ones, mostly of units that moved since, let go; kept small, the
+    // table stays in the caches (kept to its largest size, it made a battle of 250 units 18 to 25 %
+    // slower).
+    if (2 * (sight_memo_used + sight_memo_added + 1) <= sight_memo.size()) {
+        sight_memo_added = 0;
+        return;
+    }
+    std::vector<sightMemoSlot> kept;
+    kept.reserve(sight_memo_used);
+    for (sightMemoSlot& slot : sight_memo) {
+        if (slot.stamp != 0 && sight_memo_stamp - slot.stamp <= 2)
+            kept.push_back(slot);
+        slot.stamp = 0;
+    }
+    const size_t wanted =
+        std::min(kSightMemoSlots,
+                 std::max<size_t>(1024, std::bit_ceil(4 * (kept.size() + sight_memo_added + 1))));
+    if (wanted != sight_memo.size())
+        sight_memo.assign(wanted, sightMemoSlot());
+    sight_memo_used = 0;
     sight_memo_added = 0;
+    for (const sightMemoSlot& slot : kept) {
+        *findSightMemoSlot(slot.ends) = slot;
+        ++sight_memo_used;
+    }
 }
 
 void oxCMap::forgetSightMemo() {
     sight_memo_used = 0;
     sight_memo_heights = height_changes;
-    if (++sight_memo_stamp == 0) {
-        // The stamp came round: every slot is freed the slow way, once in four billion times.
-        for (sightMemoSlot& slot : sight_memo)
-            slot.stamp = 0;
-        sight_memo_stamp = 1;
-    }
+    for (sightMemoSlot& slot : sight_memo)
+        slot.stamp = 0;
 }
 
 void oxCMap::endSightMemo() {
@@ -289,7 +316,7 @@ oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6]) {
         sight_memo.assign(std::max<size_t>(1024, 2 * old.size()), sightMemoSlot());
         sight_memo_used = 0;
         for (const sightMemoSlot& kept : old) {
-            if (kept.stamp != sight_memo_stamp)
+            if (kept.stamp == 0)
                 continue;
             *findSightMemoSlot(kept.ends) = kept;
             ++sight_memo_used;
@@ -302,7 +329,7 @@ oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6]) {
     const size_t mask = sight_memo.size() - 1;
     for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
         sightMemoSlot& slot = sight_memo[i];
-        if (slot.stamp != sight_memo_stamp || std::memcmp(slot.ends, ends, sizeof ends) == 0)
+        if (slot.stamp == 0 || std::memcmp(slot.ends, ends, sizeof ends) == 0)
             return &slot;
     }
 }
