@@ -372,14 +372,18 @@ bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) 
         const heightRange* ranges;
         size_t row;
 
-        bool enter(int x, int z, int size) const {
+        // The box's height range, when the box lies on the grid and its range meets the
+        // segment's box.
+        bool admits(int x, int z, heightRange& range) const {
             if (!map.is_valid_point(x, z))
                 return false;
-            const heightRange range =
-                ranges ? ranges[size_t(x) + size_t(z) * row] : map.blockRange(x, z);
-            if (range.high < s.low[1] || range.low > s.high[1])
-                return false;
-            return walk(x, z, size, range);
+            range = ranges ? ranges[size_t(x) + size_t(z) * row] : map.blockRange(x, z);
+            return !(range.high < s.low[1] || range.low > s.high[1]);
+        }
+
+        bool enter(int x, int z, int size) const {
+            heightRange range;
+            return admits(x, z, range) && walk(x, z, size, range);
         }
 
         [[gnu::always_inline]] bool met(int x, int z, int size, const heightRange& range) const {
@@ -433,10 +437,7 @@ bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) 
                     x = west ? x - q : x + q;
                     z = south ? z - q : z + q;
                     size = child;
-                    if (!map.is_valid_point(x, z))
-                        return false;
-                    range = ranges ? ranges[size_t(x) + size_t(z) * row] : map.blockRange(x, z);
-                    if (range.high < s.low[1] || range.low > s.high[1])
+                    if (!admits(x, z, range))
                         return false;
                     continue;
                 }
