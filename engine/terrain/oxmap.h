@@ -513,9 +513,9 @@ class oxCMap : public oxCNode, public oxCAnimator {
     mutable std::vector<sightBlock> sightBlocks;
 
     // The sight passes' answers: open addressing on the segment's two ends (in the descent's
-    // order), a slot free unless it bears the current stamp, so that forgetting them all is a new
-    // stamp. The stamp changes when a pass begins after a height changed or with more than four
-    // times the answers the last pass added, and when the table is half full at its largest size.
+    // order), each slot bearing the stamp of the last pass that asked it (0: a free slot). A pass
+    // begun after a height changed, or a table half full at its largest size, frees them all; any
+    // other pass begins with the table made again from the answers of the last two passes.
     struct sightMemoSlot {
         uint32_t ends[6];
         uint32_t stamp = 0;
@@ -532,7 +532,7 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // The answers the pass under way (or the last) added.
     size_t sight_memo_added = 0;
     uint32_t sight_memo_stamp = 0;
-    // height_changes when the stamp's answers were begun.
+    // height_changes when the answers kept were begun.
     uint64_t sight_memo_heights = 0;
     bool sight_memo_on = false;
     bool sight_memo_verify = false;

@@ -238,9 +238,10 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
         ends[i + 3] = std::bit_cast<uint32_t>(pb[i]);
     }
     sightMemoSlot* slot = findSightMemoSlot(ends);
-    if (slot->stamp == sight_memo_stamp) {
+    if (slot->stamp != 0) {
         if (sight_memo_verify && sightClear(pa, pb) != slot->clear)
             ++sight_memo_differences;
+        slot->stamp = sight_memo_stamp;
         return slot->clear;
     }
     const bool clear = sightClear(pa, pb);
@@ -255,23 +256,49 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
 void oxCMap::beginSightMemo(bool verify) {
     sight_memo_on = true;
     sight_memo_verify = verify;
-    // The answers of about four passes' new segments are kept: a small table stays in the caches
-    // (kept to the table's largest size, a battle of 250 units ran 18 to 25 % slower).
-    if (sight_memo_stamp == 0 || height_changes != sight_memo_heights ||
-        sight_memo_used > 4 * sight_memo_added)
+    const bool fresh = sight_memo_stamp == 0 || height_changes != sight_memo_heights;
+    if (++sight_memo_stamp == 0)
+        sight_memo_stamp = 1; // came round, once in four billion passes: all are let go below
+    if (fresh || sight_memo_stamp == 1) {
         forgetSightMemo();
+        sight_memo_added = 0;
+        return;
+    }
+    // The table stays as it is while as many new answers as the last pass added fit below half
+    // full. Else it is made again, with room for a few passes: a unit is not asked about every pass
+    // (another of its side that spotted the enemy first spares the ask), so the answers of the last
+    // two passes are kept and older ones, mostly of units that moved since, let go; kept small, the
+    // table stays in the caches (kept to its largest size, it made a battle of 250 units 18 to 25 %
+    // slower).
+    if (2 * (sight_memo_used + sight_memo_added + 1) <= sight_memo.size()) {
+        sight_memo_added = 0;
+        return;
+    }
+    std::vector<sightMemoSlot> kept;
+    kept.reserve(sight_memo_used);
+    for (sightMemoSlot& slot : sight_memo) {
+        if (slot.stamp != 0 && sight_memo_stamp - slot.stamp <= 2)
+            kept.push_back(slot);
+        slot.stamp = 0;
+    }
+    const size_t wanted =
+        std::min(kSightMemoSlots,
+                 std::max<size_t>(1024, std::bit_ceil(4 * (kept.size() + sight_memo_added + 1))));
+    if (wanted != sight_memo.size())
+        sight_memo.assign(wanted, sightMemoSlot());
+    sight_memo_used = 0;
     sight_memo_added = 0;
+    for (const sightMemoSlot& slot : kept) {
+        *findSightMemoSlot(slot.ends) = slot;
+        ++sight_memo_used;
+    }
 }
 
 void oxCMap::forgetSightMemo() {
     sight_memo_used = 0;
     sight_memo_heights = height_changes;
-    if (++sight_memo_stamp == 0) {
-        // The stamp came round: every slot is freed the slow way, once in four billion times.
-        for (sightMemoSlot& slot : sight_memo)
-            slot.stamp = 0;
-        sight_memo_stamp = 1;
-    }
+    for (sightMemoSlot& slot : sight_memo)
+        slot.stamp = 0;
 }
 
 void oxCMap::endSightMemo() {
@@ -289,7 +316,7 @@ oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6]) {
         sight_memo.assign(std::max<size_t>(1024, 2 * old.size()), sightMemoSlot());
         sight_memo_used = 0;
         for (const sightMemoSlot& kept : old) {
-            if (kept.stamp != sight_memo_stamp)
+            if (kept.stamp == 0)
                 continue;
             *findSightMemoSlot(kept.ends) = kept;
             ++sight_memo_used;
@@ -302,7 +329,7 @@ oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6]) {
     const size_t mask = sight_memo.size() - 1;
     for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
         sightMemoSlot& slot = sight_memo[i];
-        if (slot.stamp != sight_memo_stamp || std::memcmp(slot.ends, ends, sizeof ends) == 0)
+        if (slot.stamp == 0 || std::memcmp(slot.ends, ends, sizeof ends) == 0)
             return &slot;
     }
 }
@@ -338,47 +365,99 @@ bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) 
     // square was tested so by the caller), and the ray test. A box clear of the segment's box (by
     // more than any rounding of the ray test) is one the ray test would miss: most of the
     // descent's boxes, cheaply.
-    if (!is_valid_point(x, z))
-        return false;
-    const heightRange range = blockRange(x, z);
-    if (range.high < s.low[1] || range.low > s.high[1])
-        return false;
-    const auto met = [&] {
-        const float half = float(size) / 2.0f;
-        const oxCVector3d lo(float(x) - half, range.low, float(z) - half);
-        const oxCVector3d hi(float(x) + half, range.high, float(z) + half);
-        return rayMeetsBox(lo, hi, s.a, s.d, s.length);
+    struct descent {
+        const oxCMap& map;
+        const sightSegment& s;
+        // The packed ranges when in step with the records, else null.
+        const heightRange* ranges;
+        size_t row;
+
+        // The box's height range, when the box lies on the grid and its range meets the
+        // segment's box.
+        bool admits(int x, int z, heightRange& range) const {
+            if (!map.is_valid_point(x, z))
+                return false;
+            range = ranges ? ranges[size_t(x) + size_t(z) * row] : map.blockRange(x, z);
+            return !(range.high < s.low[1] || range.low > s.high[1]);
+        }
+
+        bool enter(int x, int z, int size) const {
+            heightRange range;
+            return admits(x, z, range) && walk(x, z, size, range);
+        }
+
+        [[gnu::always_inline]] bool met(int x, int z, int size, const heightRange& range) const {
+            const float half = float(size) / 2.0f;
+            const oxCVector3d lo(float(x) - half, range.low, float(z) - half);
+            const oxCVector3d hi(float(x) + half, range.high, float(z) + half);
+            return rayMeetsBox(lo, hi, s.a, s.d, s.length);
+        }
+
+        // The children of a box whose ground square overlaps [low, high] on one axis, the lower
+        // and the upper, by the test of each child's square (centre c -+ size / 4, half width
+        // size / 4): the grid's side is a power of two up to 512 (setGridDim and the reader
+        // check it), so above the blocks of two cells the sizes are multiples of four and the
+        // squares' sums exact, their edges the box's own and its centre.
+        void children(int c, int size, float low, float high, bool& lower, bool& upper) const {
+            const int half = size / 2;
+            const float centre = float(c);
+            lower = !(centre < low || float(c - half) > high);
+            upper = !(float(c + half) < low || centre > high);
+        }
+
+        // The boxes that hold the segment's box within one child (the short segments' descent,
+        // down to the level of their length: most of the boxes a descent visits) are walked down
+        // in a loop; each one's ray test, which passes for nearly every box round a segment that
+        // met the ground, waits for an answer below that met it.
+        bool walk(int x, int z, int size, heightRange range) const {
+            struct held {
+                int x, z, size;
+                heightRange range;
+            };
+            held chain[32];
+            int depth = 0;
+            bool hit = false;
+            for (;;) {
+                // Blocks of two cells are tested triangle by triangle.
+                if (size <= 2) {
+                    hit = met(x, z, size, range) && map.testQuad2Intersection(x, z, s.a, s.d);
+                    break;
+                }
+                // A child whose ground square is clear of the segment's box is left out before
+                // the call: most of them are. The two columns and the two rows are tested once.
+                bool west, east, south, north;
+                children(x, size, s.low[0], s.high[0], west, east);
+                children(z, size, s.low[2], s.high[2], south, north);
+                if (!(west || east) || !(south || north))
+                    return false;
+                const int q = size / 4;
+                const int child = size / 2;
+                if (west != east && south != north && depth < int(std::size(chain))) {
+                    chain[depth++] = {x, z, size, range};
+                    x = west ? x - q : x + q;
+                    z = south ? z - q : z + q;
+                    size = child;
+                    if (!admits(x, z, range))
+                        return false;
+                    continue;
+                }
+                if (!met(x, z, size, range))
+                    return false;
+                hit = (west && south && enter(x - q, z - q, child)) ||
+                      (east && south && enter(x + q, z - q, child)) ||
+                      (west && north && enter(x - q, z + q, child)) ||
+                      (east && north && enter(x + q, z + q, child));
+                break;
+            }
+            while (hit && depth > 0) {
+                const held& h = chain[--depth];
+                hit = met(h.x, h.z, h.size, h.range);
+            }
+            return hit;
+        }
     };
-    // Blocks of two cells are tested triangle by triangle.
-    if (size <= 2)
-        return met() && testQuad2Intersection(x, z, s.a, s.d);
-    const int q = size / 4;
-    const int child = size / 2;
-    // A child whose ground square is clear of the segment's box is left out before the call: most
-    // of them are. The two columns and the two rows are tested once each.
-    const float childHalf = float(child) / 2.0f;
-    const auto overlaps = [childHalf](int c, float low, float high) {
-        return !(float(c) + childHalf < low || float(c) - childHalf > high);
-    };
-    const bool west = overlaps(x - q, s.low[0], s.high[0]);
-    const bool east = overlaps(x + q, s.low[0], s.high[0]);
-    const bool south = overlaps(z - q, s.low[2], s.high[2]);
-    const bool north = overlaps(z + q, s.low[2], s.high[2]);
-    const int columns = int(west) + int(east);
-    const int rows = int(south) + int(north);
-    if (columns == 0 || rows == 0)
-        return false;
-    // The segment's box within one child's square (the short segments, down to the level of
-    // their length): the child answers first and this box's ray test, which passes for nearly
-    // every box round a segment that met the ground, only follows a child that met it.
-    if (columns == 1 && rows == 1)
-        return testBoxIntersection(west ? x - q : x + q, south ? z - q : z + q, child, s) && met();
-    if (!met())
-        return false;
-    return (west && south && testBoxIntersection(x - q, z - q, child, s)) ||
-           (east && south && testBoxIntersection(x + q, z - q, child, s)) ||
-           (west && north && testBoxIntersection(x - q, z + q, child, s)) ||
-           (east && north && testBoxIntersection(x + q, z + q, child, s));
+    const descent d{*this, s, heights_stale ? nullptr : packed_ranges.data(), size_t(grid_dim + 1)};
+    return d.enter(x, z, size);
 }
 
 bool oxCMap::rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,

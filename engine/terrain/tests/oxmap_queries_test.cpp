@@ -411,6 +411,8 @@ TEST(oxCMapQueries, ShortSegmentsAnswerAsTheReferenceDescentEverywhere) {
         {"in the corners", 32, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}, 3.0f},
         {"sparse off the far edges", 128, {{1.0f, 0.87f}, {0.13f, 1.0f}, {1.0f, 1.0f}}, 7.0f},
         {"a small grid", 16, {{0.5f, 0.5f}, {0.0f, 1.0f}}, 2.5f},
+        {"the smallest grid with children", 4, {{0.3f, 0.6f}, {0.8f, 0.2f}}, 1.5f},
+        {"the largest grid", 512, {{0.5f, 0.5f}, {0.26f, 0.74f}, {1.0f, 0.37f}}, 6.0f},
     };
     std::mt19937 rng(1111);
     for (const auto& c : scenes) {
@@ -604,6 +606,45 @@ TEST(oxCMapQueries, SightPassesOfMoreSegmentsThanTheTableHoldsAnswerAsTheDescent
         map->endSightMemo();
     }
     EXPECT_EQ(map->sightMemoDifferences(), 0);
+}
+
+// Passes as the battles ask them: standing points asked of each other, some only every other
+// pass, and points that move every pass (their segments are new ones, enough to fill the table
+// and have it made again, the recent answers kept); the ground changes once between two passes.
+// Every answer is the descent's, the kept ones too.
+TEST(oxCMapQueries, SightPassesKeepingTheRecentAnswersAnswerAsTheDescent) {
+    std::mt19937 rng(23);
+    oxCScene scene;
+    TestMap* map = randomGround(scene, rng);
+    const std::vector<BoxNode*> standing = scatterPoints(scene, rng, 30, -1.0f, 33.0f, 10.0f);
+    const std::vector<BoxNode*> moving = scatterPoints(scene, rng, 40, -1.0f, 33.0f, 10.0f);
+    std::uniform_real_distribution<float> xz(-1.0f, 33.0f), y(0.0f, 10.0f);
+    int blocked = 0, clear = 0;
+    const auto ask = [&](BoxNode* a, BoxNode* b) {
+        const bool want = reference::lineOfSight(*map, a, b);
+        ++(want ? clear : blocked);
+        return map->lineOfSight(a, b) == want;
+    };
+    for (int pass = 0; pass < 16; ++pass) {
+        if (pass == 13) {
+            maptest::randomHeights(*map, rng, 300);
+            map->preprocess();
+        }
+        for (BoxNode* m : moving)
+            m->setTranslation(oxCVector3d(xz(rng), y(rng), xz(rng)), OX_TRANSFORM_SET);
+        map->beginSightMemo(true);
+        for (size_t i = 0; i < standing.size(); ++i)
+            for (size_t j = 0; j < standing.size(); ++j)
+                if (pass % 2 == 0 || (i + j) % 3 != 0)
+                    ASSERT_TRUE(ask(standing[i], standing[j])) << "pass " << pass;
+        for (BoxNode* m : moving)
+            for (BoxNode* s : standing)
+                ASSERT_TRUE(ask(m, s)) << "pass " << pass;
+        map->endSightMemo();
+    }
+    EXPECT_EQ(map->sightMemoDifferences(), 0);
+    EXPECT_GT(blocked, 1000);
+    EXPECT_GT(clear, 1000);
 }
 
 TEST(oxCMapQueries, LineOfSightIsTheSameBothWays) {
