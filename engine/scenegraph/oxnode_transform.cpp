@@ -478,6 +478,53 @@ struct oxCNode::GroundPlacement {
     float pitch = 0.0f, roll = 0.0f, height = 0.0f;
     // The local matrix at the end, made from the vectors whenever it had to be made again.
     oxCMatrix4d matrix;
+
+    // The working out moves the node up or down last, after its local and world matrices were
+    // made: only their translation column changes, which is all that is made again (the
+    // columns of a product are made apart, so the others come out as they were).
+    struct Lift {
+        // The local y translation less translation.y, as combined adds them last; known only
+        // while the node's matrix is the one made here.
+        float offset = 0.0f;
+        bool known = false;
+
+        // Makes the node's local matrix as calcMatrix does, keeping the offset.
+        void makeMatrix(oxCNode& n) {
+            oxCVector3d level = n.translation;
+            level.y = 0.0f;
+            n.matrix.combined(n.scale, n.rotation, n.pivot, level);
+            offset = n.matrix.getElement(1, 3); // offset + 0: the offset but for a zero's sign
+            known = adds(n.translation.y);
+            if (!known) {
+                n.calcMatrix();
+                return;
+            }
+            n.matrix.getElement(1, 3) = offset + n.translation.y;
+            n.matrixMade();
+        }
+        // offset + y is offset + y as combined adds it: unless the offset is a zero of unknown
+        // sign that y does not outweigh, or a NaN whose bits the order of the sum could choose.
+        bool adds(float y) const { return offset != 0.0f ? std::isfinite(offset) : y != 0.0f; }
+        // After translation.y alone changed since world was the node's world matrix: both
+        // matrices made again, true; false when they could not be made here.
+        bool lift(oxCNode& n, const oxCMatrix4d& world) {
+            if (!known || !adds(n.translation.y))
+                return false;
+            n.matrix.getElement(1, 3) = offset + n.translation.y;
+            n.matrixMade();
+            oxCVector4d column(n.matrix.getElement(0, 3), n.matrix.getElement(1, 3),
+                               n.matrix.getElement(2, 3), n.matrix.getElement(3, 3));
+            // Each ancestor's product, as getGlobalMatrix makes it, in its last column alone.
+            for (oxCNode* a = n.parent; a; a = a->parent)
+                column = a->getMatrix() * column;
+            n.global_matrix = world;
+            for (int r = 0; r < 4; ++r)
+                n.global_matrix.getElement(r, 3) = column[r];
+            n.state |= kStateGlobalMatrix;
+            n.noteCaches(kStateGlobalMatrix);
+            return true;
+        }
+    };
 };
 
 void oxCNode::deleteGroundPlacement(GroundPlacement* p) {
@@ -556,8 +603,11 @@ void oxCNode::placeOnGround() {
             onBridge = true;
     }
 
+    GroundPlacement::Lift lift;
     float pitchDegrees = 0.0f, rollDegrees = 0.0f;
     if (usable && align) {
+        if (!(state & kStateMatrix))
+            lift.makeMatrix(*this);
         const oxCMatrix4d& g = getGlobalMatrix();
         const oxCVector3d w = g * pivot;
         oxCVector3d forward = g * oxCVector3d(0.0f, 0.0f, 1.0f) - w;
@@ -577,6 +627,8 @@ void oxCNode::placeOnGround() {
         setRotation(OX_AXIS_Z, rollDegrees, OX_TRANSFORM_SET);
     }
 
+    if (!(state & kStateMatrix))
+        lift.makeMatrix(*this);
     const oxCMatrix4d& g = getGlobalMatrix();
     const oxCVector3d w = g * pivot;
     oxCVector3d corners[8];
@@ -611,8 +663,10 @@ void oxCNode::placeOnGround() {
         y = w.y - low + altitude;
     }
     const float height = y - parentY;
+    const oxCMatrix4d world = g;
     setTranslation(OX_AXIS_Y, height, OX_TRANSFORM_SET);
-    getMatrix();
+    if (!(state & kStateMatrix) && !lift.lift(*this, world))
+        getMatrix();
     if (keyed) {
         if (!memo)
             memo = ground_placement = new GroundPlacement;

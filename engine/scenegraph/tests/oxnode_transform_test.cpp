@@ -491,6 +491,71 @@ TEST(oxCNodeTransform, GroundPlacementAfterAnyInputChangedGivesTheFreshAnswer) {
     }
 }
 
+namespace {
+
+std::vector<uint32_t> matrixBits(const oxCMatrix4d& m) {
+    std::vector<uint32_t> out(16);
+    std::memcpy(out.data(), &m.getElement(0, 0), sizeof(float) * 16);
+    return out;
+}
+
+} // namespace
+
+// The placement makes the local and world matrices again only in part after its last move; both
+// must be those made from the vectors, each ancestor's product in getGlobalMatrix's order.
+TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
+    using Change = std::function<void(GroundScene&)>;
+    const struct {
+        const char* input;
+        Change setup;
+    } cases[] = {
+        {"tilted to the slope", [](GroundScene&) {}},
+        {"scaled",
+         [](GroundScene& g) { g.tank->setScale(oxCVector3d(1.5f, 1.5f, 1.5f), OX_TRANSFORM_SET); }},
+        {"scaled unevenly about a pivot",
+         [](GroundScene& g) {
+             g.tank->setScale(oxCVector3d(1.5f, 0.8f, 1.2f), OX_TRANSFORM_SET);
+             g.tank->setPivot(oxCVector3d(0.3f, 0.2f, -0.4f), OX_TRANSFORM_SET);
+         }},
+        {"pivot of negative zeros",
+         [](GroundScene& g) {
+             g.tank->setPivot(oxCVector3d(0.0f, 1.0f, 0.0f), OX_TRANSFORM_SET);
+             g.tank->setPivot(oxCVector3d(-0.0f, -0.0f, -0.0f), OX_TRANSFORM_SET);
+         }},
+        {"not aligned", [](GroundScene& g) { g.tank->clearOption(OX_NODE_ALIGN_TO_GROUND); }},
+        {"easing its turns", [](GroundScene& g) { g.tank->setInertialDamping(3.0f); }},
+        {"without a map",
+         [](GroundScene& g) {
+             delete g.map;
+             g.map = nullptr;
+             g.scene.refreshMap();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        GroundScene g;
+        c.setup(g);
+        // Placed, then driven on as a path moves it (the tilt kept), and placed again.
+        for (int step = 0; step < 4; ++step) {
+            SCOPED_TRACE(step);
+            if (step > 0) {
+                g.tank->setTranslation(OX_AXIS_X, 0.37f * float(step), OX_TRANSFORM_ADD);
+                g.tank->setTranslation(OX_AXIS_Z, -0.21f * float(step), OX_TRANSFORM_ADD);
+                g.tank->setRotation(OX_AXIS_Y, 17.0f, OX_TRANSFORM_ADD);
+            }
+            g.tank->placeOnGround();
+            oxCMatrix4d local;
+            local.combined(g.tank->getScale(), g.tank->getRotation(), g.tank->getPivot(),
+                           g.tank->getTranslation());
+            oxCMatrix4d world = local;
+            for (oxCNode* a = g.tank->getParent(); a; a = a->getParent())
+                world = a->getMatrix() * world;
+            EXPECT_EQ(matrixBits(g.tank->getMatrix()), matrixBits(local));
+            EXPECT_EQ(matrixBits(g.tank->getGlobalMatrix()), matrixBits(world));
+        }
+    }
+}
+
 TEST(oxCNodeTransform, AltitudeAndTargetChangesClearTheCaches) {
     TestNode p;
     TestNode* c = new TestNode;
