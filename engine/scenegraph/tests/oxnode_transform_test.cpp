@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using oxtest::TestNode;
@@ -553,6 +554,48 @@ TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
             EXPECT_EQ(matrixBits(g.tank->getMatrix()), matrixBits(local));
             EXPECT_EQ(matrixBits(g.tank->getGlobalMatrix()), matrixBits(world));
         }
+    }
+}
+
+// The world matrix passes by the product with an ancestor's identity when it is sure to leave
+// the matrix as it is: each case is a local matrix for which that is not so or only just so,
+// under an identity made from the vectors (a -0 among its zeros) and one set directly.
+TEST(oxCNodeTransform, WorldMatricesUnderIdentitiesAreTheProductsOfTheLocalOnes) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const struct {
+        const char* local;
+        float m[16];
+    } cases[] = {
+        {"numbers", {0.5f, -2, 0.25f, 7, 1, 3, -0.5f, -1, 0, 0.75f, 4, 2, 0, 0, 0, 1}},
+        {"-0 above positive numbers", {-0.0f, 1, 0, 7, 2, 1, 0, 1, 3, 0, 1, 2, 0, 0, 0, 1}},
+        {"-0 above negative numbers", {-0.0f, 1, 0, 7, -2, 1, 0, 1, -3, 0, 1, 2, -0.0f, 0, 0, 1}},
+        {"+0 above negative numbers", {0, 1, 0, 7, -2, 1, 0, 1, -3, 0, 1, 2, -0.0f, 0, 0, 1}},
+        {"an infinity", {1, 0, 0, inf, 0, 1, 0, 1, 0, 0, 1, 2, 0, 0, 0, 1}},
+        {"a NaN",
+         {1, 0, 0, 1, 0, std::numeric_limits<float>::quiet_NaN(), 0, 1, 0, 0, 1, 2, 0, 0, 0, 1}},
+        {"a tiny number", {1, tiny, 0, 1, 0, 1, 0, 1, -tiny, 0, 1, 2, 0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.local);
+        TestNode root;
+        TestNode* made = new TestNode; // the identity from its vectors
+        TestNode* set = new TestNode;  // the identity of +0s
+        TestNode* leaf = new TestNode;
+        root.addChild(made);
+        made->addChild(set);
+        set->addChild(leaf);
+        oxCMatrix4d identity;
+        identity.identity();
+        set->setMatrix(identity);
+        oxCMatrix4d local;
+        for (int i = 0; i < 16; ++i)
+            local.getElement(i / 4, i % 4) = c.m[i];
+        leaf->setMatrix(local);
+        oxCMatrix4d world = local;
+        for (oxCNode* a = leaf->getParent(); a; a = a->getParent())
+            world = a->getMatrix() * world;
+        EXPECT_EQ(matrixBits(leaf->getGlobalMatrix()), matrixBits(world));
     }
 }
 
