@@ -319,6 +319,24 @@ TEST_F(Collisions, NodesAboutTouchingAreFoundAsTestingEveryPairWhereverTheyStand
     }
 }
 
+// A cylinder that moved a hair leaves the distance from its segment to rounding: its test finds
+// a sphere far away on the ground, and so must the pass of an update.
+TEST_F(Collisions, ACylinderThatMovedAHairMeetsWhatItsTestMeetsHoweverFar) {
+    FrameNode* cylinder = node(oxCVector3d(0, 0, 0), 0x1, 0);
+    cylinder->setCollisionMethod(OX_COLLISION_CYLINDER);
+    FrameNode* sphere = node(oxCVector3d(0, 0, 100), 0, 0x1);
+    cylinder->getCollisionBounds();
+    cylinder->setTranslation(oxCVector3d(1e-30f, 0, 0), OX_TRANSFORM_SET);
+    ASSERT_TRUE(
+        oxCScene::sphereCylinderTest(sphere->getCollisionBounds(), cylinder->getCollisionBounds()));
+    {
+        oxCCallbackQueue::Pass pass;
+        scene.collisionDetection();
+    }
+    ASSERT_EQ(reported().size(), 1u);
+    EXPECT_EQ(reported()[0], (std::pair<oxCNode*, oxCNode*>(cylinder, sphere)));
+}
+
 // ---- shape tests --------------------------------------------------------------------------------
 
 TEST(CollisionShapes, ASphereTouchingABoxFaceFromOutsideIsNotColliding) {
