@@ -29,6 +29,8 @@ class oxCCallbackQueue {
     // Drops every waiting call that names the object: it has left its scene, and a pointer to
     // it may be freed before the call would be made.
     static void forget(const void* subject);
+    // Whether a pass is open: a call raised now waits, so nothing it would do happens yet.
+    static bool inPass() { return depth > 0; }
 
   private:
     struct Call {

@@ -6,6 +6,11 @@
 #include "oxplane.h"
 #include "oxscene.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -54,6 +59,64 @@ bool validAxis(oxAxis axis) {
     return axis >= OX_AXIS_X && axis <= OX_AXIS_Z;
 }
 
+// 1 on the diagonal and zeros of either sign elsewhere: times it, a matrix of numbers that are
+// neither zeros of the wrong sign nor tiny nor infinite is that matrix (sameUnderIdentity).
+bool isIdentity(const oxCMatrix4d& m) {
+    const float* e = &m.getElement(0, 0);
+#if defined(__SSE2__)
+    __m128i same = _mm_set1_epi32(-1);
+    for (int r = 0; r < 4; ++r) {
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4 * r));
+        // The sign is kept on the diagonal only.
+        const int keep[4] = {r == 0 ? -1 : 0x7FFFFFFF, r == 1 ? -1 : 0x7FFFFFFF,
+                             r == 2 ? -1 : 0x7FFFFFFF, r == 3 ? -1 : 0x7FFFFFFF};
+        const int want[4] = {r == 0 ? 0x3F800000 : 0, r == 1 ? 0x3F800000 : 0,
+                             r == 2 ? 0x3F800000 : 0, r == 3 ? 0x3F800000 : 0};
+        const __m128i kept = _mm_and_si128(row, _mm_set_epi32(keep[3], keep[2], keep[1], keep[0]));
+        same = _mm_and_si128(
+            same, _mm_cmpeq_epi32(kept, _mm_set_epi32(want[3], want[2], want[1], want[0])));
+    }
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t u = std::bit_cast<uint32_t>(e[i]);
+        if (i % 5 == 0 ? u != 0x3F800000u : (u & 0x7FFFFFFFu) != 0u)
+            return false;
+    }
+    return true;
+#endif
+}
+
+// Whether such an identity times m (operator*) is m. Each element is m's plus products of
+// zeros: they leave a number as it is, and +0 too (a sum of zeros is -0 only when all are).
+// Not so for -0, and 0 times a number that is not finite is a NaN; tiny numbers are left out
+// lest the processor take them for zeros.
+bool sameUnderIdentity(const oxCMatrix4d& m) {
+    const float* e = &m.getElement(0, 0);
+#if defined(__SSE2__)
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i odd = zero;
+    for (int r = 0; r < 4; ++r) {
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4 * r));
+        const __m128i bits = _mm_and_si128(row, exponent);
+        odd = _mm_or_si128(odd, _mm_cmpeq_epi32(bits, exponent));
+        // A zero exponent but +0.
+        odd = _mm_or_si128(
+            odd, _mm_andnot_si128(_mm_cmpeq_epi32(row, zero), _mm_cmpeq_epi32(bits, zero)));
+    }
+    return _mm_movemask_epi8(odd) == 0;
+#else
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t u = std::bit_cast<uint32_t>(e[i]);
+        const uint32_t bits = u & 0x7F800000u;
+        if (bits == 0x7F800000u || (bits == 0u && u != 0u))
+            return false;
+    }
+    return true;
+#endif
+}
+
 } // namespace
 
 // ---- matrices ----------------------------------------------------------------------------------
@@ -100,8 +163,12 @@ const oxCMatrix4d& oxCNode::getGlobalMatrix() {
         // The ancestors' local matrices, parent first: the same product whatever the
         // ancestors' own world caches hold.
         oxCMatrix4d g = getMatrix();
-        for (oxCNode* a = parent; a; a = a->parent)
-            g = a->getMatrix() * g;
+        for (oxCNode* a = parent; a; a = a->parent) {
+            // Roots and holders of the identity are common: their product is g itself.
+            const oxCMatrix4d& m = a->getMatrix();
+            if (!isIdentity(m) || !sameUnderIdentity(g))
+                g = m * g;
+        }
         global_matrix = g;
         state |= kStateGlobalMatrix;
         noteCaches(kStateGlobalMatrix);
@@ -478,6 +545,53 @@ struct oxCNode::GroundPlacement {
     float pitch = 0.0f, roll = 0.0f, height = 0.0f;
     // The local matrix at the end, made from the vectors whenever it had to be made again.
     oxCMatrix4d matrix;
+
+    // The working out moves the node up or down last, after its local and world matrices were
+    // made: only their translation column changes, which is all that is made again (the
+    // columns of a product are made apart, so the others come out as they were).
+    struct Lift {
+        // The local y translation less translation.y, as combined adds them last; known only
+        // while the node's matrix is the one made here.
+        float offset = 0.0f;
+        bool known = false;
+
+        // Makes the node's local matrix as calcMatrix does, keeping the offset.
+        void makeMatrix(oxCNode& n) {
+            oxCVector3d level = n.translation;
+            level.y = 0.0f;
+            n.matrix.combined(n.scale, n.rotation, n.pivot, level);
+            offset = n.matrix.getElement(1, 3); // offset + 0: the offset but for a zero's sign
+            known = adds(n.translation.y);
+            if (!known) {
+                n.calcMatrix();
+                return;
+            }
+            n.matrix.getElement(1, 3) = offset + n.translation.y;
+            n.matrixMade();
+        }
+        // offset + y is offset + y as combined adds it: unless the offset is a zero of unknown
+        // sign that y does not outweigh, or a NaN whose bits the order of the sum could choose.
+        bool adds(float y) const { return offset != 0.0f ? std::isfinite(offset) : y != 0.0f; }
+        // After translation.y alone changed since world was the node's world matrix: both
+        // matrices made again, true; false when they could not be made here.
+        bool lift(oxCNode& n, const oxCMatrix4d& world) {
+            if (!known || !adds(n.translation.y))
+                return false;
+            n.matrix.getElement(1, 3) = offset + n.translation.y;
+            n.matrixMade();
+            oxCVector4d column(n.matrix.getElement(0, 3), n.matrix.getElement(1, 3),
+                               n.matrix.getElement(2, 3), n.matrix.getElement(3, 3));
+            // Each ancestor's product, as getGlobalMatrix makes it, in its last column alone.
+            for (oxCNode* a = n.parent; a; a = a->parent)
+                column = a->getMatrix() * column;
+            n.global_matrix = world;
+            for (int r = 0; r < 4; ++r)
+                n.global_matrix.getElement(r, 3) = column[r];
+            n.state |= kStateGlobalMatrix;
+            n.noteCaches(kStateGlobalMatrix);
+            return true;
+        }
+    };
 };
 
 void oxCNode::deleteGroundPlacement(GroundPlacement* p) {
@@ -556,8 +670,11 @@ void oxCNode::placeOnGround() {
             onBridge = true;
     }
 
+    GroundPlacement::Lift lift;
     float pitchDegrees = 0.0f, rollDegrees = 0.0f;
     if (usable && align) {
+        if (!(state & kStateMatrix))
+            lift.makeMatrix(*this);
         const oxCMatrix4d& g = getGlobalMatrix();
         const oxCVector3d w = g * pivot;
         oxCVector3d forward = g * oxCVector3d(0.0f, 0.0f, 1.0f) - w;
@@ -577,6 +694,8 @@ void oxCNode::placeOnGround() {
         setRotation(OX_AXIS_Z, rollDegrees, OX_TRANSFORM_SET);
     }
 
+    if (!(state & kStateMatrix))
+        lift.makeMatrix(*this);
     const oxCMatrix4d& g = getGlobalMatrix();
     const oxCVector3d w = g * pivot;
     oxCVector3d corners[8];
@@ -611,8 +730,10 @@ void oxCNode::placeOnGround() {
         y = w.y - low + altitude;
     }
     const float height = y - parentY;
+    const oxCMatrix4d world = g;
     setTranslation(OX_AXIS_Y, height, OX_TRANSFORM_SET);
-    getMatrix();
+    if (!(state & kStateMatrix) && !lift.lift(*this, world))
+        getMatrix();
     if (keyed) {
         if (!memo)
             memo = ground_placement = new GroundPlacement;

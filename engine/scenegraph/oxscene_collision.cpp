@@ -7,6 +7,8 @@
 #include "oxcallbackqueue.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "oxlockstep.h"
 
@@ -77,6 +79,55 @@ oxCBox3d cellBox(oxCNode* node) {
     return box;
 }
 
+// What groundApart needs of a node, made once a walk.
+struct ApartScale {
+    // The size of the numbers of its cell box and of the heights of its centres (which the box
+    // does not hold), for its share of the rounding. NaN for a node whose pairs are always
+    // tested: a line, a negative scaled radius (it reaches beyond the cube) or bounds to be made
+    // again, which only the test makes.
+    float size;
+    // The largest size of a pair's numbers for which the cylinder's test rounds finely enough:
+    // the distance from its segment is worked out over the segment's length, and a move of a
+    // hair leaves only rounding (an area rounded to 0 finds a contact however far).
+    float within;
+};
+
+ApartScale apartScale(const oxCScene::collisionEntry& e) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    oxCNode* n = e.node;
+    const oxCollisionMethod method = n->getCollisionMethod();
+    if (!n->isCollisionBoundsValid() || method == OX_COLLISION_LINE)
+        return {kNaN, kNaN};
+    const oxNodeCollisionBounds& b = n->getCollisionBounds();
+    if (!(b.scaledRadius >= 0.0f))
+        return {kNaN, kNaN};
+    ApartScale scale{std::fabs(e.minX) + std::fabs(e.maxX) + std::fabs(e.minZ) + std::fabs(e.maxZ) +
+                         std::fabs(b.centre.y) + std::fabs(b.previousCentre.y),
+                     std::numeric_limits<float>::infinity()};
+    if (method == OX_COLLISION_CYLINDER) {
+        const oxCVector3d move = b.centre - b.previousCentre;
+        const float length =
+            std::fmax(std::fabs(move.x), std::fmax(std::fabs(move.y), std::fabs(move.z)));
+        if (length != 0.0f)
+            scale.within = length * 0x1p20f;
+    }
+    return scale;
+}
+
+// Whether the pair's cell boxes are so far apart on the ground that its shape test cannot find a
+// contact. Every shape test but the line's needs the two nodes' cubes to meet (see cellBox), up
+// to its rounding, which grows with the size of the numbers: the gap must outweigh that by far.
+// A size that is not finite (nor a gap) lets no pair pass by.
+bool groundApart(const oxCScene::collisionEntry& a, const ApartScale& scaleA,
+                 const oxCScene::collisionEntry& b, const ApartScale& scaleB) {
+    float gap = b.minX - a.maxX;
+    for (const float g : {a.minX - b.maxX, b.minZ - a.maxZ, a.minZ - b.maxZ})
+        if (g > gap)
+            gap = g;
+    const float size = scaleA.size + scaleB.size;
+    return gap > size * 0x1p-12f && size <= scaleA.within && size <= scaleB.within;
+}
+
 } // namespace
 
 void oxCScene::collisionDetection() {
@@ -109,13 +160,27 @@ void oxCScene::collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
     if (depth < 0)
         depth = 0;
     if (objects.count <= 4 || depth >= kCollisionDepth) {
+        // Within a pass the callbacks wait, so nothing that the walk reaches changes: each
+        // node's scale is made once (and no other walk comes in between to take the list).
+        // Outside one, every pair is tested as it comes.
+        const bool still = oxCCallbackQueue::inPass();
+        static thread_local std::vector<ApartScale> targetScales;
+        if (still) {
+            targetScales.resize(size_t(targets.count));
+            for (int j = 0; j < targets.count; ++j)
+                targetScales[size_t(j)] = apartScale(targets[j]);
+        }
         for (int i = 0; i < objects.count; ++i) {
             oxCNode* object = objects[i].node;
+            const ApartScale objectScale = still ? apartScale(objects[i]) : ApartScale{};
             for (int j = 0; j < targets.count; ++j) {
                 oxCNode* target = targets[j].node;
                 if (object == target)
                     continue;
                 if ((target->collision_target_mask & object->collision_object_mask) == 0)
+                    continue;
+                if (still &&
+                    groundApart(objects[i], objectScale, targets[j], targetScales[size_t(j)]))
                     continue;
                 // A pair that straddles several cells has been tested in the first of them.
                 if (object->collision_contacts.find(target) >= 0)

@@ -2,6 +2,7 @@
 // pair once however many cells it shares), the callback, the quad tree against a brute-force
 // test of all pairs, and the shape tests at their edges.
 #include "framenodes.h"
+#include "oxcallbackqueue.h"
 #include "oxscene.h"
 #include "testnodes.h"
 
@@ -76,6 +77,53 @@ oxNodeCollisionBounds segmentBounds(const oxCVector3d& now, const oxCVector3d& b
     oxNodeCollisionBounds b = sphereBounds(now, scaled, scaled);
     b.previousCentre = before;
     return b;
+}
+
+// The pairs that the shape tests find when every registered pair is tested.
+std::set<std::pair<oxCNode*, oxCNode*>> everyPairMet(const std::vector<FrameNode*>& nodes) {
+    std::set<std::pair<oxCNode*, oxCNode*>> expected;
+    for (FrameNode* o : nodes) {
+        if (!o->getCollisionObjectMask())
+            continue;
+        for (FrameNode* t : nodes) {
+            if (o == t || !(t->getCollisionTargetMask() & o->getCollisionObjectMask()))
+                continue;
+            const oxNodeCollisionBounds& a = o->getCollisionBounds();
+            const oxNodeCollisionBounds& b = t->getCollisionBounds();
+            bool hit = false;
+            switch (o->getCollisionMethod() * 4 + t->getCollisionMethod()) {
+            case 0:
+                hit = oxCScene::sphereSphereTest(a, b);
+                break;
+            case 1:
+                hit = oxCScene::sphereBoxTest(a, b);
+                break;
+            case 2:
+                hit = oxCScene::sphereCylinderTest(a, b);
+                break;
+            case 4:
+                hit = oxCScene::sphereBoxTest(b, a);
+                break;
+            case 5:
+                hit = oxCScene::boxBoxTest(a, b);
+                break;
+            case 7:
+                hit = oxCScene::boxLineTest(a, b);
+                break;
+            case 8:
+                hit = oxCScene::sphereCylinderTest(b, a);
+                break;
+            case 13:
+                hit = oxCScene::boxLineTest(b, a);
+                break;
+            default:
+                break;
+            }
+            if (hit)
+                expected.emplace(o, t);
+        }
+    }
+    return expected;
 }
 
 TEST_F(Collisions, APairIsTestedOnlyWhenTheTargetMaskMeetsTheObjectMask) {
@@ -209,52 +257,84 @@ TEST_F(Collisions, TheQuadTreeFindsTheSamePairsAsTestingEveryPair) {
         n->getCollisionBounds();
     scene.collisionDetection();
 
-    std::set<std::pair<oxCNode*, oxCNode*>> expected;
-    for (FrameNode* o : nodes) {
-        if (!o->getCollisionObjectMask())
-            continue;
-        for (FrameNode* t : nodes) {
-            if (o == t || !(t->getCollisionTargetMask() & o->getCollisionObjectMask()))
-                continue;
-            const oxNodeCollisionBounds& a = o->getCollisionBounds();
-            const oxNodeCollisionBounds& b = t->getCollisionBounds();
-            bool hit = false;
-            switch (o->getCollisionMethod() * 4 + t->getCollisionMethod()) {
-            case 0:
-                hit = oxCScene::sphereSphereTest(a, b);
-                break;
-            case 1:
-                hit = oxCScene::sphereBoxTest(a, b);
-                break;
-            case 2:
-                hit = oxCScene::sphereCylinderTest(a, b);
-                break;
-            case 4:
-                hit = oxCScene::sphereBoxTest(b, a);
-                break;
-            case 5:
-                hit = oxCScene::boxBoxTest(a, b);
-                break;
-            case 7:
-                hit = oxCScene::boxLineTest(a, b);
-                break;
-            case 8:
-                hit = oxCScene::sphereCylinderTest(b, a);
-                break;
-            case 13:
-                hit = oxCScene::boxLineTest(b, a);
-                break;
-            default:
-                break;
-            }
-            if (hit)
-                expected.emplace(o, t);
-        }
-    }
+    const std::set<std::pair<oxCNode*, oxCNode*>> expected = everyPairMet(nodes);
     const std::set<std::pair<oxCNode*, oxCNode*>> found(reported().begin(), reported().end());
     EXPECT_EQ(found.size(), reported().size()) << "no pair twice";
     EXPECT_EQ(found, expected);
     EXPECT_GT(expected.size(), 20u);
+}
+
+// Rows of nodes of every shape at about the distance where they touch, each a little nearer or
+// farther, near the origin and far from it (where rounding is coarser): the pass of an update,
+// which passes by pairs apart on the ground, must find what testing every pair finds.
+TEST_F(Collisions, NodesAboutTouchingAreFoundAsTestingEveryPairWhereverTheyStand) {
+    const struct {
+        const char* where;
+        oxCVector3d origin;
+    } places[] = {{"at the origin", {0, 0, 0}},
+                  {"far out on the ground", {3000, 0, -2500}},
+                  {"high above", {10, 6000, -20}},
+                  {"far below", {-40, -90000, 30}}};
+    const oxCollisionMethod shapes[] = {OX_COLLISION_SPHERE, OX_COLLISION_BOX,
+                                        OX_COLLISION_CYLINDER};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        scene.clear();
+        reported().clear();
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> size(0.3f, 1.5f), apart(0.55f, 1.25f),
+            step(-0.4f, 0.4f);
+        std::vector<FrameNode*> nodes;
+        float x = 0.0f, last = 0.0f;
+        for (int i = 0; i < 90; ++i) {
+            const float s = size(random);
+            // Along a row of rows, each the next one's neighbour in z.
+            x += (last + s) * apart(random);
+            last = s;
+            const oxCVector3d at =
+                place.origin + oxCVector3d(x - 60.0f * float(i / 30), 0.0f, 3.0f * float(i / 30));
+            FrameNode* n =
+                node(at, i % 2 ? 0x1u : 0u, i % 2 ? 0u : 0x1u, oxCBox3d(-s, -s, -s, s, s, s));
+            n->setCollisionMethod(shapes[(i / 2) % 3]);
+            nodes.push_back(n);
+        }
+        for (FrameNode* n : nodes)
+            n->getCollisionBounds();
+        for (FrameNode* n : nodes)
+            n->setTranslation(oxCVector3d(step(random), step(random), step(random)),
+                              OX_TRANSFORM_ADD);
+        for (FrameNode* n : nodes)
+            n->getCollisionBounds();
+        {
+            // As in the update: the calls wait for the pass's end.
+            oxCCallbackQueue::Pass pass;
+            scene.collisionDetection();
+            EXPECT_TRUE(reported().empty());
+        }
+        const std::set<std::pair<oxCNode*, oxCNode*>> expected = everyPairMet(nodes);
+        const std::set<std::pair<oxCNode*, oxCNode*>> found(reported().begin(), reported().end());
+        EXPECT_EQ(found, expected);
+        EXPECT_GT(expected.size(), 15u);
+        EXPECT_LT(expected.size(), 70u) << "some neighbours apart";
+    }
+}
+
+// A cylinder that moved a hair leaves the distance from its segment to rounding: its test finds
+// a sphere far away on the ground, and so must the pass of an update.
+TEST_F(Collisions, ACylinderThatMovedAHairMeetsWhatItsTestMeetsHoweverFar) {
+    FrameNode* cylinder = node(oxCVector3d(0, 0, 0), 0x1, 0);
+    cylinder->setCollisionMethod(OX_COLLISION_CYLINDER);
+    FrameNode* sphere = node(oxCVector3d(0, 0, 100), 0, 0x1);
+    cylinder->getCollisionBounds();
+    cylinder->setTranslation(oxCVector3d(1e-30f, 0, 0), OX_TRANSFORM_SET);
+    ASSERT_TRUE(
+        oxCScene::sphereCylinderTest(sphere->getCollisionBounds(), cylinder->getCollisionBounds()));
+    {
+        oxCCallbackQueue::Pass pass;
+        scene.collisionDetection();
+    }
+    ASSERT_EQ(reported().size(), 1u);
+    EXPECT_EQ(reported()[0], (std::pair<oxCNode*, oxCNode*>(cylinder, sphere)));
 }
 
 // ---- shape tests --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using oxtest::TestNode;
@@ -488,6 +489,113 @@ TEST(oxCNodeTransform, GroundPlacementAfterAnyInputChangedGivesTheFreshAnswer) {
         EXPECT_EQ(stateBits(warm.tank), stateBits(fresh.tank));
         // The change matters: the earlier answer set again would have been caught.
         EXPECT_NE(placed(fresh.tank), before);
+    }
+}
+
+namespace {
+
+std::vector<uint32_t> matrixBits(const oxCMatrix4d& m) {
+    std::vector<uint32_t> out(16);
+    std::memcpy(out.data(), &m.getElement(0, 0), sizeof(float) * 16);
+    return out;
+}
+
+} // namespace
+
+// The placement makes the local and world matrices again only in part after its last move; both
+// must be those made from the vectors, each ancestor's product in getGlobalMatrix's order.
+TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
+    using Change = std::function<void(GroundScene&)>;
+    const struct {
+        const char* input;
+        Change setup;
+    } cases[] = {
+        {"tilted to the slope", [](GroundScene&) {}},
+        {"scaled",
+         [](GroundScene& g) { g.tank->setScale(oxCVector3d(1.5f, 1.5f, 1.5f), OX_TRANSFORM_SET); }},
+        {"scaled unevenly about a pivot",
+         [](GroundScene& g) {
+             g.tank->setScale(oxCVector3d(1.5f, 0.8f, 1.2f), OX_TRANSFORM_SET);
+             g.tank->setPivot(oxCVector3d(0.3f, 0.2f, -0.4f), OX_TRANSFORM_SET);
+         }},
+        {"pivot of negative zeros",
+         [](GroundScene& g) {
+             g.tank->setPivot(oxCVector3d(0.0f, 1.0f, 0.0f), OX_TRANSFORM_SET);
+             g.tank->setPivot(oxCVector3d(-0.0f, -0.0f, -0.0f), OX_TRANSFORM_SET);
+         }},
+        {"not aligned", [](GroundScene& g) { g.tank->clearOption(OX_NODE_ALIGN_TO_GROUND); }},
+        {"easing its turns", [](GroundScene& g) { g.tank->setInertialDamping(3.0f); }},
+        {"without a map",
+         [](GroundScene& g) {
+             delete g.map;
+             g.map = nullptr;
+             g.scene.refreshMap();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        GroundScene g;
+        c.setup(g);
+        // Placed, then driven on as a path moves it (the tilt kept), and placed again.
+        for (int step = 0; step < 4; ++step) {
+            SCOPED_TRACE(step);
+            if (step > 0) {
+                g.tank->setTranslation(OX_AXIS_X, 0.37f * float(step), OX_TRANSFORM_ADD);
+                g.tank->setTranslation(OX_AXIS_Z, -0.21f * float(step), OX_TRANSFORM_ADD);
+                g.tank->setRotation(OX_AXIS_Y, 17.0f, OX_TRANSFORM_ADD);
+            }
+            g.tank->placeOnGround();
+            oxCMatrix4d local;
+            local.combined(g.tank->getScale(), g.tank->getRotation(), g.tank->getPivot(),
+                           g.tank->getTranslation());
+            oxCMatrix4d world = local;
+            for (oxCNode* a = g.tank->getParent(); a; a = a->getParent())
+                world = a->getMatrix() * world;
+            EXPECT_EQ(matrixBits(g.tank->getMatrix()), matrixBits(local));
+            EXPECT_EQ(matrixBits(g.tank->getGlobalMatrix()), matrixBits(world));
+        }
+    }
+}
+
+// The world matrix passes by the product with an ancestor's identity when it is sure to leave
+// the matrix as it is: each case is a local matrix for which that is not so or only just so,
+// under an identity made from the vectors (a -0 among its zeros) and one set directly.
+TEST(oxCNodeTransform, WorldMatricesUnderIdentitiesAreTheProductsOfTheLocalOnes) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const struct {
+        const char* local;
+        float m[16];
+    } cases[] = {
+        {"numbers", {0.5f, -2, 0.25f, 7, 1, 3, -0.5f, -1, 0, 0.75f, 4, 2, 0, 0, 0, 1}},
+        {"-0 above positive numbers", {-0.0f, 1, 0, 7, 2, 1, 0, 1, 3, 0, 1, 2, 0, 0, 0, 1}},
+        {"-0 above negative numbers", {-0.0f, 1, 0, 7, -2, 1, 0, 1, -3, 0, 1, 2, -0.0f, 0, 0, 1}},
+        {"+0 above negative numbers", {0, 1, 0, 7, -2, 1, 0, 1, -3, 0, 1, 2, -0.0f, 0, 0, 1}},
+        {"an infinity", {1, 0, 0, inf, 0, 1, 0, 1, 0, 0, 1, 2, 0, 0, 0, 1}},
+        {"a NaN",
+         {1, 0, 0, 1, 0, std::numeric_limits<float>::quiet_NaN(), 0, 1, 0, 0, 1, 2, 0, 0, 0, 1}},
+        {"a tiny number", {1, tiny, 0, 1, 0, 1, 0, 1, -tiny, 0, 1, 2, 0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.local);
+        TestNode root;
+        TestNode* made = new TestNode; // the identity from its vectors
+        TestNode* set = new TestNode;  // the identity of +0s
+        TestNode* leaf = new TestNode;
+        root.addChild(made);
+        made->addChild(set);
+        set->addChild(leaf);
+        oxCMatrix4d identity;
+        identity.identity();
+        set->setMatrix(identity);
+        oxCMatrix4d local;
+        for (int i = 0; i < 16; ++i)
+            local.getElement(i / 4, i % 4) = c.m[i];
+        leaf->setMatrix(local);
+        oxCMatrix4d world = local;
+        for (oxCNode* a = leaf->getParent(); a; a = a->getParent())
+            world = a->getMatrix() * world;
+        EXPECT_EQ(matrixBits(leaf->getGlobalMatrix()), matrixBits(world));
     }
 }
 
