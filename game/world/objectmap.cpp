@@ -313,9 +313,22 @@ bool ObjectMap::inRadiusAt(const objpos& at, float* distSqOut) {
 }
 
 game_object* ObjectMap::nextInRadius(float* distSqOut) {
-    while (ObjectMapEntry* entry = nextEntry())
+    while (queryOpen) {
+        // The rest of the cell's list read in place, as nextEntry reads it.
+        ObjectMapArea* cell = cursorCell;
+        const oxCList<ObjectMapEntry*>& list = cell->lists[queryCategory];
+        while (cursorIndex < list.count) {
+            ++cell->readIndex;
+            game_object* object = list.items[cursorIndex++]->object;
+            if (inRadius(object, distSqOut))
+                return object;
+        }
+        ObjectMapEntry* entry = nextEntry();
+        if (!entry)
+            return nullptr;
         if (inRadius(entry->object, distSqOut))
             return entry->object;
+    }
     return nullptr;
 }
 
