@@ -405,14 +405,19 @@ commandObj* combat::findBestTarget(objpos& outPos, float* outScore, int* outWeap
     if (outScore)
         *outScore = bestScore;
 
-    // The candidates, nearest first; low-threat kinds keyed five times farther away.
+    // The candidates, nearest first; low-threat kinds keyed five times farther away. The sort
+    // moves each key with the candidate's place in candidateObjects (it reads only the keys),
+    // which holds the object of the candidate's handle: nothing below gives a handle back.
     sortPair candidates[kMaxCandidates];
+    commandObj* candidateObjects[kMaxCandidates];
     int count = 0;
     const objpos& from = owner->updatePosition();
     const float maxSq = maxRange * maxRange;
+    const int viewerSlot = slotOf(owner);
     for (int i = 0; i < owner->sightList.count && count < kMaxCandidates; ++i) {
-        commandObj* enemy = obj_index_list::getObject(int32_t(owner->sightList.items[i]));
-        if (!enemy || !isUnitType(enemy->objType) || !isVisibleTo(enemy, owner))
+        const int32_t seen = int32_t(owner->sightList.items[i]);
+        commandObj* enemy = obj_index_list::getObject(seen);
+        if (!enemy || !isUnitType(enemy->objType) || enemy->perPlayer[viewerSlot] == 0)
             continue;
         const objpos& at = enemy->updatePosition();
         const float dx = at.x - from.x;
@@ -422,7 +427,9 @@ commandObj* combat::findBestTarget(objpos& outPos, float* outScore, int* outWeap
         if (!(d2 < maxSq))
             continue;
         const double key = double(d2) * (isLowThreat(enemy) ? 5000.0 : 1000.0);
-        candidates[count].item = enemy->handleRecord.handle;
+        const int32_t handle = enemy->handleRecord.handle;
+        candidateObjects[count] = handle == seen ? enemy : obj_index_list::getObject(handle);
+        candidates[count].item = count;
         candidates[count].key = int32_t(std::min(key, double(std::numeric_limits<int32_t>::max())));
         ++count;
     }
@@ -442,7 +449,7 @@ commandObj* combat::findBestTarget(objpos& outPos, float* outScore, int* outWeap
     objpos fallbackPoint;
     const int current = currentWeapon();
     for (int i = 0; i < count; ++i) {
-        commandObj* enemy = obj_index_list::getObject(candidates[i].item);
+        commandObj* enemy = candidateObjects[candidates[i].item];
         if (!enemy)
             continue;
         const float score = float(candidates[i].key) * (isLowThreat(enemy) ? 0.0002f : 0.001f);

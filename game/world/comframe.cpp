@@ -55,10 +55,18 @@ bool isShip(int32_t type) {
     return type >= 27 && type <= 31;
 }
 
-// Strictly inside the map's extent in world units (none without a map).
-bool insideMap(const objpos& p) {
-    const float extent = the3dEngine ? the3dEngine->mapSide() : 0.0f;
+// The map's extent in world units (0 without a map).
+float mapExtent() {
+    return the3dEngine ? the3dEngine->mapSide() : 0.0f;
+}
+
+// Strictly inside the extent.
+bool insideExtent(const objpos& p, float extent) {
     return p.x > 0.0f && p.x < extent && p.z > 0.0f && p.z < extent;
+}
+
+bool insideMap(const objpos& p) {
+    return insideExtent(p, mapExtent());
 }
 
 bool slotInUse(int slot) {
@@ -188,9 +196,10 @@ void commandObj::spotEnemies(float sight, int ownSlot) {
     // during the live-object pass).
     static std::vector<ObjectMap::sighting> enemies;
     theObjectMap->enemiesInRadius(position, reach, owner, enemies);
+    const float extent = mapExtent();
     for (const ObjectMap::sighting& seen : enemies) {
         game_object* found = seen.object;
-        if (!insideMap(found->position))
+        if (!insideExtent(found->position, extent))
             continue;
         auto* enemy = static_cast<commandObj*>(found);
         sightList.add(uint32_t(enemy->handleRecord.handle));

@@ -198,10 +198,13 @@ void ObjectMap::move(game_object* object) {
 void ObjectMap::moveEntry(ObjectMapEntry* entry, float x, float z) {
     if (!entry->cell || entry->cell == cellAt(cellIndex(x), cellIndex(z)))
         return;
+    const uint64_t stamp = entry->filingOrder;
     moving = true;
     unfile(entry);
     fileEntry(entry, x, z);
     moving = false;
+    if (indexed && entry->category == OBJMAP_COMMAND)
+        indexedMoved(entry, stamp, x, z);
 }
 
 // ---- queries ------------------------------------------------------------------------------
@@ -310,9 +313,22 @@ bool ObjectMap::inRadiusAt(const objpos& at, float* distSqOut) {
 }
 
 game_object* ObjectMap::nextInRadius(float* distSqOut) {
-    while (ObjectMapEntry* entry = nextEntry())
+    while (queryOpen) {
+        // The rest of the cell's list read in place, as nextEntry reads it.
+        ObjectMapArea* cell = cursorCell;
+        const oxCList<ObjectMapEntry*>& list = cell->lists[queryCategory];
+        while (cursorIndex < list.count) {
+            ++cell->readIndex;
+            game_object* object = list.items[cursorIndex++]->object;
+            if (inRadius(object, distSqOut))
+                return object;
+        }
+        ObjectMapEntry* entry = nextEntry();
+        if (!entry)
+            return nullptr;
         if (inRadius(entry->object, distSqOut))
             return entry->object;
+    }
     return nullptr;
 }
 
@@ -381,7 +397,9 @@ void ObjectMap::indexCommandObjects() {
             const objpos at = entry->object->livePosition();
             const int32_t b = bucketIndex(at.z) * bucketsPerSide + bucketIndex(at.x);
             bucketOf.push_back(b);
-            filed.push_back({entry, at.x, at.z});
+            const int32_t cell = int32_t(entry->cell - cells);
+            filed.push_back({at.x, at.z, cell % cellsPerSide, cell / cellsPerSide, entry->object,
+                             entry->filingOrder});
             ++firstInBucket[size_t(b) + 1];
             const int32_t type = entry->object->objType;
             if (type == game_object::kFlagType || type == game_object::kBridgeType)
@@ -396,6 +414,27 @@ void ObjectMap::indexCommandObjects() {
     for (size_t i = 0; i < filed.size(); ++i)
         bucketedEntries[size_t(nextScratch[size_t(bucketOf[i])]++)] = filed[i];
     indexed = true;
+}
+
+void ObjectMap::indexedMoved(const ObjectMapEntry* entry, uint64_t stamp, float x, float z) {
+    const auto isIt = [&](const bucketed& e) {
+        return e.object == entry->object && e.filingOrder == stamp;
+    };
+    // The object stands where it was indexed, so its record is in the bucket of its position.
+    const size_t b = size_t(bucketIndex(z)) * size_t(bucketsPerSide) + size_t(bucketIndex(x));
+    const auto first = bucketedEntries.begin();
+    auto found = std::find_if(first + firstInBucket[b], first + firstInBucket[b + 1], isIt);
+    if (found == first + firstInBucket[b + 1])
+        found = std::find_if(first, bucketedEntries.end(), isIt);
+    if (found == bucketedEntries.end()) {
+        // Not the entry that was indexed: the cells must be asked.
+        indexed = false;
+        return;
+    }
+    const int32_t cell = int32_t(entry->cell - cells);
+    found->column = cell % cellsPerSide;
+    found->row = cell / cellsPerSide;
+    found->filingOrder = entry->filingOrder;
 }
 
 void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
@@ -414,35 +453,55 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
     queryBox = oxCBox2d(at.x - r, at.z - r, at.x + r, at.z + r);
     setQueryRange(at.x - r, at.z - r, at.x + r, at.z + r, OBJMAP_COMMAND);
     queryOpen = false;
-    // The radius query reads the cells of its range in rows, each list in the order of filing:
-    // the same objects come sorted by that.
-    std::vector<indexAnswer>& answers = indexAnswers;
-    answers.clear();
     const int cx0 = int(minCellX), cx1 = int(maxCellX);
     const int cz0 = int(minCellZ), cz1 = int(maxCellZ);
+    // A cell of the range is at most this many columns and rows past the first (a cell before
+    // the first is far past it, unsigned).
+    const uint32_t columns = uint32_t(cx1 - cx0), rows = uint32_t(cz1 - cz0);
     // The box a little wider: an object on the circle's edge may lie a rounding outside it.
     const float wider = r + 0.01f + (std::fabs(at.x) + std::fabs(at.z) + r) * 1e-5f;
     const int bx0 = bucketIndex(at.x - wider), bx1 = bucketIndex(at.x + wider);
-    const int bz0 = bucketIndex(at.z - wider), bz1 = bucketIndex(at.z + wider);
+    // No rows when the range has no cells or no columns of buckets (a negative radius).
+    const bool empty = cx1 < cx0 || cz1 < cz0 || bx1 < bx0;
+    const int bz0 = bucketIndex(at.z - wider);
+    const int bz1 = empty ? bz0 - 1 : bucketIndex(at.z + wider);
+    // The buckets of a row of the box lie side by side in the index: one run a row. The answers
+    // are written in place, so the room for every object of the runs is made first.
+    size_t most = 0;
     for (int bz = bz0; bz <= bz1; ++bz) {
-        for (int bx = bx0; bx <= bx1; ++bx) {
-            const size_t b = size_t(bz) * size_t(bucketsPerSide) + size_t(bx);
-            for (int32_t i = firstInBucket[b]; i < firstInBucket[b + 1]; ++i) {
-                const bucketed& e = bucketedEntries[size_t(i)];
-                // The object stands where it was indexed: the distance the query measures.
-                const float dx = at.x - e.x;
-                const float dz = at.z - e.z;
-                if (!(dx * dx + dz * dz <= radiusSquared))
-                    continue;
-                const int32_t cell = int32_t(e.entry->cell - cells);
-                const int column = cell % cellsPerSide, row = cell / cellsPerSide;
-                if (column < cx0 || column > cx1 || row < cz0 || row > cz1)
-                    continue;
-                game_object* object = e.entry->object;
-                float d = 0.0f;
-                if (isEnemy(object, owner) && inRadius(object, &d))
-                    answers.push_back({cell, e.entry->filingOrder, {object, d}});
+        const size_t row = size_t(bz) * size_t(bucketsPerSide);
+        most += size_t(firstInBucket[row + size_t(bx1) + 1] - firstInBucket[row + size_t(bx0)]);
+    }
+    if (indexAnswers.size() < most)
+        indexAnswers.resize(most);
+    indexAnswer* const answers = indexAnswers.data();
+    size_t found = 0;
+    // Whether an owner is an enemy's, asked once for each run of objects of one owner.
+    bool ownerKnown = false;
+    const player* knownOwner = nullptr;
+    bool knownEnemy = false;
+    for (int bz = bz0; bz <= bz1; ++bz) {
+        const size_t row = size_t(bz) * size_t(bucketsPerSide);
+        const bucketed* e = bucketedEntries.data() + firstInBucket[row + size_t(bx0)];
+        const bucketed* const end = bucketedEntries.data() + firstInBucket[row + size_t(bx1) + 1];
+        for (; e != end; ++e) {
+            // The object stands where it was indexed: the distance the query measures. (at is
+            // read again each time: the spotter may refresh its own position below.)
+            const float dx = at.x - e->x;
+            const float dz = at.z - e->z;
+            if (!(dx * dx + dz * dz <= radiusSquared))
+                continue;
+            if (uint32_t(e->column - cx0) > columns || uint32_t(e->row - cz0) > rows)
+                continue;
+            game_object* object = e->object;
+            if (!ownerKnown || object->owner != knownOwner) {
+                ownerKnown = true;
+                knownOwner = object->owner;
+                knownEnemy = isEnemy(object, owner);
             }
+            float d = 0.0f;
+            if (knownEnemy && inRadius(object, &d))
+                answers[found++] = {e->row * cellsPerSide + e->column, e->filingOrder, {object, d}};
         }
     }
     // Their cached positions as the radius query leaves them (what it refreshed in passing).
@@ -452,11 +511,31 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
         if (column >= cx0 && column <= cx1 && row >= cz0 && row <= cz1 && isEnemy(e->object, owner))
             e->object->updatePosition();
     }
-    std::sort(answers.begin(), answers.end(), [](const indexAnswer& a, const indexAnswer& b) {
+    // The radius query reads the cells of its range in rows, each list in the order of filing:
+    // the same objects come sorted by that (no two alike: an entry is stamped once a filing).
+    const auto earlier = [](const indexAnswer& a, const indexAnswer& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
-    });
-    for (const indexAnswer& a : answers)
-        out.push_back(a.seen);
+    };
+    // A spotter's few answers come nearly in order.
+    constexpr size_t kFewAnswers = 32;
+    if (found > kFewAnswers) {
+        std::sort(answers, answers + found, earlier);
+    } else {
+        for (size_t i = 1; i < found; ++i) {
+            if (!earlier(answers[i], answers[i - 1]))
+                continue;
+            const indexAnswer a = answers[i];
+            size_t j = i;
+            do {
+                answers[j] = answers[j - 1];
+                --j;
+            } while (j > 0 && earlier(a, answers[j - 1]));
+            answers[j] = a;
+        }
+    }
+    out.resize(found);
+    for (size_t i = 0; i < found; ++i)
+        out[i] = answers[i].seen;
     if (!checking)
         return;
     // The checking build asks the radius query too: an object that moved while the index held

@@ -192,10 +192,14 @@ class ObjectMap {
 
     // The sight index: bucketsPerSide x bucketsPerSide buckets over the level, row by row, each
     // a run of bucketed (firstInBucket[i] .. firstInBucket[i + 1]).
+    // The entry's cell and stamp are copied so that the query reads one record; a move between
+    // cells while the index holds updates them (indexedMoved).
     struct bucketed {
-        ObjectMapEntry* entry;
         // Where the object stood when the index was made (it has not moved since).
         float x, z;
+        int32_t column, row;
+        game_object* object;
+        uint64_t filingOrder;
     };
     int32_t bucketsPerSide = 0;
     float bucketsPerUnit = 0.0f;
@@ -213,6 +217,9 @@ class ObjectMap {
         uint64_t order;
         sighting seen;
     };
+    // Moves the bucketed record of a command entry filed anew at x, z (filed before as stamp)
+    // to the entry's new cell and stamp.
+    void indexedMoved(const ObjectMapEntry* entry, uint64_t stamp, float x, float z);
     std::vector<indexAnswer> indexAnswers;
     // The entries of objects whose preparation does not refresh their position (flags, bridges):
     // the radius query refreshed every enemy it passed in its cells, and they keep what it left.

@@ -47,6 +47,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -593,6 +594,85 @@ TEST_F(frameUpdate, TheSightIndexHoldsOnlyWhileNoCommandObjectIsFiledOrRemoved) 
     remove(c);
     EXPECT_FALSE(theObjectMap->hasIndex()) << "a removed one drops it";
     theObjectMap->dropIndex();
+}
+
+// An object whose grid cell is stale when the index is made (its node went elsewhere, the grid
+// was not told) is filed anew by its own preparation during the pass: from then on the index
+// must read it in its new cell and after the objects filed there before, as the cells do.
+TEST_F(frameUpdate, TheSightIndexFollowsAMoveBetweenCellsWhileItHolds) {
+    struct refiling {
+        const char* what;
+        objpos filedAt;
+        std::vector<int> before; // answers as indices of {b, c}
+        std::vector<int> after;
+    };
+    const refiling cases[] = {
+        {"from a cell of the circle read before its new one", objpos(8, 0, 20), {1, 0}, {0, 1}},
+        {"from a cell outside the circle's cells", objpos(100, 0, 100), {0}, {0, 1}},
+    };
+    for (const refiling& t : cases) {
+        SCOPED_TRACE(t.what);
+        frameUnit* a = make(red, kTank, objpos(20, 0, 20));
+        frameUnit* b = make(blue, kTank, objpos(24, 0, 20));
+        frameUnit* c = make(blue, kTank, t.filedAt);
+        c->node->setTranslation(oxCVector3d(26, 0, 20), OX_TRANSFORM_SET);
+        const frameUnit* named[] = {b, c};
+        const auto ask = [&](const std::vector<int>& want) {
+            std::vector<ObjectMap::sighting> got;
+            theObjectMap->enemiesInRadius(a->updatePosition(), 10.0f, red, got);
+            ASSERT_TRUE(theObjectMap->hasIndex());
+            ASSERT_EQ(got.size(), want.size());
+            const auto cells = radiusQueryOfToday(a->updatePosition(), 10.0f, red);
+            ASSERT_EQ(cells.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i) {
+                EXPECT_EQ(got[i].object, named[want[i]]) << "#" << i;
+                EXPECT_EQ(cells[i].first, named[want[i]]) << "#" << i;
+                EXPECT_EQ(got[i].distanceSquared, cells[i].second) << "#" << i;
+            }
+        };
+        theObjectMap->indexCommandObjects();
+        ask(t.before);
+        theObjectMap->move(c);
+        ask(t.after);
+        theObjectMap->dropIndex();
+        for (frameUnit* o : {a, b, c})
+            remove(o);
+    }
+}
+
+// Radii that leave the query's cells or buckets without a column or row (negative ones), and
+// those that reach past the level or are not numbers: the index answers as the cells do.
+TEST_F(frameUpdate, TheSightIndexAnswersAsTheCellsForEveryRadius) {
+    std::mt19937 g(7);
+    const auto between = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(g);
+    };
+    for (int i = 0; i < 120; ++i)
+        make(i % 3 ? blue : red, kTank, objpos(between(0, 256), 0, between(0, 256)));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float radii[] = {-40.0f, -8.0f, -0.5f, -0.001f, 0.0f, 3.0f, 30.0f, 500.0f, inf, nan};
+    const objpos centres[] = {objpos(128, 0, 128), objpos(2, 0, 250), objpos(-20, 0, 300),
+                              objpos(255.9f, 0, 0)};
+    int compared = 0;
+    theObjectMap->indexCommandObjects();
+    for (const objpos& at : centres) {
+        for (float r : radii) {
+            SCOPED_TRACE(::testing::Message() << "at " << at.x << ", " << at.z << " radius " << r);
+            std::vector<ObjectMap::sighting> got;
+            theObjectMap->enemiesInRadius(at, r, red, got);
+            ASSERT_TRUE(theObjectMap->hasIndex());
+            const auto want = radiusQueryOfToday(at, r, red);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].object, want[i].first) << "#" << i;
+                EXPECT_EQ(got[i].distanceSquared, want[i].second) << "#" << i;
+            }
+            compared += int(got.size());
+        }
+    }
+    theObjectMap->dropIndex();
+    EXPECT_GT(compared, 100);
 }
 
 // ---- frame service ----------------------------------------------------------------------------
