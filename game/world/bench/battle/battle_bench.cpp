@@ -62,8 +62,10 @@ void runBattle(benchmark::State& state, bool byPart) {
         state.SkipWithError("the level or its units could not be made");
         return;
     }
-    for (int i = 0; i < kSettlingFrames; ++i)
+    for (int i = 0; i < kSettlingFrames; ++i) {
         b.frame();
+        b.awaitRoutes();
+    }
     const int64_t shotsBefore = b.shotsFired();
     parts = partClock{};
     parts.on = byPart;
@@ -127,8 +129,10 @@ bool timedBattle(benchmark::State& state, int n, fighters who, double& perFrame,
         state.SkipWithError("the level or its units could not be made");
         return false;
     }
-    for (int i = 0; i < kSettlingFrames; ++i)
+    for (int i = 0; i < kSettlingFrames; ++i) {
         b.frame();
+        b.awaitRoutes();
+    }
     int64_t frames = 0;
     const double start = cpuOf(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {

@@ -48,6 +48,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace battleWorld {
@@ -433,6 +434,16 @@ class battle {
         gameClock.update(false);
     }
 
+    // Waits, a few seconds of wall time at most, until the route worker has answered every
+    // tank's request, as it does at once on an idle machine: the frames after it then play the
+    // same battle however busy the machine (or a profiler) keeps the worker.
+    void awaitRoutes() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (battleTank* t : tanks)
+            while (t->path && !t->path->isReady() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
     int64_t shotsFired() const {
         int64_t n = 0;
         for (battleTank* t : tanks)
@@ -534,7 +545,8 @@ class battle {
     std::mt19937 draw{2026};
 };
 
-// Frames before the timing: the routes are found, the lines have met, shots fly.
+// Frames before the timing, each with its routes answered: the routes are found, the lines
+// have met, shots fly.
 constexpr int kSettlingFrames = 60;
 
 } // namespace battleWorld
