@@ -4,6 +4,7 @@
 #include "framenodes.h"
 #include "oxcallbackqueue.h"
 #include "oxscene.h"
+#include "shapepair.h"
 #include "testnodes.h"
 
 #include <gtest/gtest.h>
@@ -88,38 +89,7 @@ std::set<std::pair<oxCNode*, oxCNode*>> everyPairMet(const std::vector<FrameNode
         for (FrameNode* t : nodes) {
             if (o == t || !(t->getCollisionTargetMask() & o->getCollisionObjectMask()))
                 continue;
-            const oxNodeCollisionBounds& a = o->getCollisionBounds();
-            const oxNodeCollisionBounds& b = t->getCollisionBounds();
-            bool hit = false;
-            switch (o->getCollisionMethod() * 4 + t->getCollisionMethod()) {
-            case 0:
-                hit = oxCScene::sphereSphereTest(a, b);
-                break;
-            case 1:
-                hit = oxCScene::sphereBoxTest(a, b);
-                break;
-            case 2:
-                hit = oxCScene::sphereCylinderTest(a, b);
-                break;
-            case 4:
-                hit = oxCScene::sphereBoxTest(b, a);
-                break;
-            case 5:
-                hit = oxCScene::boxBoxTest(a, b);
-                break;
-            case 7:
-                hit = oxCScene::boxLineTest(a, b);
-                break;
-            case 8:
-                hit = oxCScene::sphereCylinderTest(b, a);
-                break;
-            case 13:
-                hit = oxCScene::boxLineTest(b, a);
-                break;
-            default:
-                break;
-            }
-            if (hit)
+            if (oxtest::shapesMeet(o, t))
                 expected.emplace(o, t);
         }
     }
