@@ -67,7 +67,8 @@ void drawStar(oxCRenderContext* ctx, const oxCVector3d& centre, float r) {
 // ---- update ------------------------------------------------------------------------------------
 
 void oxCNode::updateChildren() {
-    oxCScene* s = getScene();
+    // getScene's answer without its call for every node linked under a scene.
+    oxCScene* s = scene ? scene : getScene();
     const bool targeted = !target_name.isEmpty() && getTarget();
     if (s && (targeted || (options & OX_NODE_AT_CAMERA) || inertial_damping > 0.0f))
         s->recordTargetingNode(this);

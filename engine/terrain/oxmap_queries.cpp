@@ -21,6 +21,57 @@ bool truncatedIndex(float g, int n, int& out) {
     return true;
 }
 
+// A grid position's cell, the position within it and the cell's corner heights.
+struct GridCell {
+    int cx = 0, cz = 0;
+    float fx = 0.0f, fz = 0.0f;
+    float h00 = 0.0f, h10 = 0.0f, h01 = 0.0f, h11 = 0.0f;
+};
+
+// The cell and the position within it; false when the cell lies outside 0..n.
+[[gnu::always_inline]] inline bool cellAt(float gx, float gz, int n, GridCell& c) {
+    if (!truncatedIndex(gx, n, c.cx) || !truncatedIndex(gz, n, c.cz))
+        return false;
+    c.fx = gx - float(c.cx);
+    c.fz = gz - float(c.cz);
+    return true;
+}
+
+// All four corners lie inside the grid of n cells a side.
+[[gnu::always_inline]] inline bool innerCell(int n, const GridCell& c) {
+    return c.cx < n && c.cz < n;
+}
+
+[[gnu::always_inline]] inline void packedCorners(const float* packed, int n, GridCell& c) {
+    const size_t row = size_t(n + 1);
+    const float* h = packed + size_t(c.cx) + size_t(c.cz) * row;
+    c.h00 = h[0];
+    c.h10 = h[1];
+    c.h01 = h[row];
+    c.h11 = h[row + 1];
+}
+
+// The height on the cell's two triangles.
+[[gnu::always_inline]] inline float heightIn(const GridCell& c) {
+    const int cx = c.cx, cz = c.cz;
+    const float fx = c.fx, fz = c.fz;
+    const float h00 = c.h00, h10 = c.h10, h01 = c.h01, h11 = c.h11;
+    const float left = h00 + fz * (h01 - h00);
+    const float right = h10 + fz * (h11 - h10);
+    if ((cx + cz) % 2 == 0) {
+        const float d = h00 + fz * (h11 - h00);
+        // On the cell's first row (fz = 0) a point left of the cell extrapolates along it.
+        if (fx >= fz || fz == 0.0f)
+            return d + (right - d) * (fx - fz) / (1.0f - fz);
+        return left + fx * (d - left) / fz;
+    }
+    const float d = h10 + fz * (h01 - h10);
+    const float w = 1.0f - fx;
+    if (w >= fz || fz == 0.0f)
+        return d + (left - d) * (w - fz) / (1.0f - fz);
+    return right + (d - right) * w / fz;
+}
+
 // The corners of one triangle of a cell (codes 0 P00, 1 P10, 2 P11, 3 P01) and the edge code of
 // each of its edges (point i to point i + 1).
 struct CellTriangle {
@@ -85,32 +136,20 @@ constexpr int kNeighbourhood[9][2] = {{0, 0}, {-1, -1}, {-1, 0}, {-1, 1}, {0, -1
 
 // The cell that grid position (gx, gz) truncates to, the position within it and its corner
 // heights (0 for a corner outside the grid); false when the cell lies outside 0..N.
-struct oxCMap::CellSample {
-    int cx = 0, cz = 0;
-    float fx = 0.0f, fz = 0.0f;
-    float h00 = 0.0f, h10 = 0.0f, h01 = 0.0f, h11 = 0.0f;
-};
+struct oxCMap::CellSample : GridCell {};
 
 bool oxCMap::sampleCell(float gx, float gz, CellSample& c) const {
-    if (!points || !truncatedIndex(gx, grid_dim, c.cx) || !truncatedIndex(gz, grid_dim, c.cz))
+    if (!points || !cellAt(gx, gz, grid_dim, c))
         return false;
-    c.fx = gx - float(c.cx);
-    c.fz = gz - float(c.cz);
     // A cell on the last row or column has corners outside the grid: getHeight answers them.
-    if (heights_stale || c.cx >= grid_dim || c.cz >= grid_dim) {
+    if (heights_stale || !innerCell(grid_dim, c)) {
         c.h00 = getHeight(c.cx, c.cz);
         c.h10 = getHeight(c.cx + 1, c.cz);
         c.h01 = getHeight(c.cx, c.cz + 1);
         c.h11 = getHeight(c.cx + 1, c.cz + 1);
         return true;
     }
-    // All four corners lie inside the grid.
-    const size_t row = size_t(grid_dim + 1);
-    const float* h = packed_heights.data() + size_t(c.cx) + size_t(c.cz) * row;
-    c.h00 = h[0];
-    c.h10 = h[1];
-    c.h01 = h[row];
-    c.h11 = h[row + 1];
+    packedCorners(packed_heights.data(), grid_dim, c);
     return true;
 }
 
@@ -118,23 +157,7 @@ float oxCMap::get_interpolated_height(float gx, float gz) const {
     CellSample c;
     if (!sampleCell(gx, gz, c))
         return 0.0f;
-    const int cx = c.cx, cz = c.cz;
-    const float fx = c.fx, fz = c.fz;
-    const float h00 = c.h00, h10 = c.h10, h01 = c.h01, h11 = c.h11;
-    const float left = h00 + fz * (h01 - h00);
-    const float right = h10 + fz * (h11 - h10);
-    if ((cx + cz) % 2 == 0) {
-        const float d = h00 + fz * (h11 - h00);
-        // On the cell's first row (fz = 0) a point left of the cell extrapolates along it.
-        if (fx >= fz || fz == 0.0f)
-            return d + (right - d) * (fx - fz) / (1.0f - fz);
-        return left + fx * (d - left) / fz;
-    }
-    const float d = h10 + fz * (h01 - h10);
-    const float w = 1.0f - fx;
-    if (w >= fz || fz == 0.0f)
-        return d + (left - d) * (w - fz) / (1.0f - fz);
-    return right + (d - right) * w / fz;
+    return heightIn(c);
 }
 
 oxCVector3d oxCMap::get_interpolated_normal(float gx, float gz) const {
@@ -162,7 +185,17 @@ oxCVector3d oxCMap::get_interpolated_normal(float gx, float gz) const {
 
 float oxCMap::getInterpolatedHeight(float x, float z, bool withBridges) {
     refreshHeights();
-    const float h = get_interpolated_height(x / scale.x, z / scale.z) * scale.y + translation.y;
+    const float gx = x / scale.x;
+    const float gz = z / scale.z;
+    // Ground placement asks for eight heights a node: a cell inside the packed grid is sampled
+    // here in line, as sampleCell would.
+    GridCell c;
+    const bool inner =
+        points && !heights_stale && cellAt(gx, gz, grid_dim, c) && innerCell(grid_dim, c);
+    if (inner)
+        packedCorners(packed_heights.data(), grid_dim, c);
+    const float h =
+        (inner ? heightIn(c) : get_interpolated_height(gx, gz)) * scale.y + translation.y;
     float deck = 0.0f;
     if (withBridges && hasBridges() && getBridgeHeight(x, z, deck) && deck > h)
         return deck;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <utility>
@@ -104,6 +105,42 @@ TEST(oxCMapQueries, GridPointsDiagonalsAndTheOutsideAnswerAsTheSurfaceSays) {
         EXPECT_NEAR(n.y, 1.0f, 1e-5f);
     }
     EXPECT_EQ(flat.getGradient(1, 1), 0.0f);
+}
+
+// The world height is the grid's, scaled and raised, bit for bit: inside the grid, on its last
+// row and column (corners outside), just before it, beyond it and at positions that are not
+// numbers, and after a height written since the last query.
+TEST(oxCMapQueries, WorldHeightsAreTheGridHeightsScaledAndRaisedBitForBit) {
+    std::mt19937 rng(5);
+    TestMap map(8);
+    maptest::randomHeights(map, rng, 400);
+    const oxCVector3d s(2.5f, 0.75f, 0.5f);
+    map.setScale(s, OX_TRANSFORM_SET);
+    map.clearOption(OX_NODE_LOCK_TRANSLATION);
+    map.setTranslation(OX_AXIS_Y, 3.25f, OX_TRANSFORM_SET);
+    const auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    const auto checkAll = [&](const char* when) {
+        std::vector<float> grid;
+        for (float g = -1.5f; g <= 9.6f; g += 0.37f)
+            grid.push_back(g);
+        for (float g : {-1.0f, -0.5f, -0.0f, 0.0f, 7.0f, 7.5f, 8.0f, 8.5f, 9.0f, 1e30f, NAN})
+            grid.push_back(g);
+        for (float gx : grid)
+            for (float gz : grid) {
+                const float h = map.getInterpolatedHeight(gx * s.x, gz * s.z, false);
+                const float expected =
+                    map.get_interpolated_height(gx * s.x / s.x, gz * s.z / s.z) * s.y + 3.25f;
+                ASSERT_EQ(bits(h), bits(expected)) << when << " at " << gx << "," << gz;
+            }
+    };
+    checkAll("first");
+    map.setHeight(3, 4, 77.0f);
+    map.setHeight(8, 8, 55.0f);
+    checkAll("after heights were written");
 }
 
 TEST(oxCMapQueries, TheSlopeOfACellComesFromItsSteepestEdge) {
