@@ -339,32 +339,38 @@ void oxCMap::endSightMemo() {
 }
 
 oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6]) {
+    // The six words taken two at a time: half the hash's steps of the one a word.
+    const auto probe = [this](const uint32_t(&e)[6]) {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (int i = 0; i < 6; i += 2)
+            h = (h ^ (uint64_t(e[i]) | uint64_t(e[i + 1]) << 32)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+        const size_t mask = sight_memo.size() - 1;
+        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+            sightMemoSlot& slot = sight_memo[i];
+            if (slot.stamp == 0 || std::memcmp(slot.ends, e, sizeof e) == 0)
+                return &slot;
+        }
+    };
     // Kept at most half full; grown (answers kept) before a new one would pass that, or, at the
     // largest size, emptied.
-    if (2 * (sight_memo_used + 1) > sight_memo.size() && sight_memo.size() >= kSightMemoSlots)
-        forgetSightMemo();
-    if (2 * (sight_memo_used + 1) > sight_memo.size()) {
-        std::vector<sightMemoSlot> old;
-        old.swap(sight_memo);
-        sight_memo.assign(std::max<size_t>(1024, 2 * old.size()), sightMemoSlot());
-        sight_memo_used = 0;
-        for (const sightMemoSlot& kept : old) {
-            if (kept.stamp == 0)
-                continue;
-            *findSightMemoSlot(kept.ends) = kept;
-            ++sight_memo_used;
+    if (2 * (sight_memo_used + 1) > sight_memo.size()) [[unlikely]] {
+        if (sight_memo.size() >= kSightMemoSlots) {
+            forgetSightMemo();
+        } else {
+            std::vector<sightMemoSlot> old;
+            old.swap(sight_memo);
+            sight_memo.assign(std::max<size_t>(1024, 2 * old.size()), sightMemoSlot());
+            sight_memo_used = 0;
+            for (const sightMemoSlot& kept : old) {
+                if (kept.stamp == 0)
+                    continue;
+                *probe(kept.ends) = kept;
+                ++sight_memo_used;
+            }
         }
     }
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (uint32_t e : ends)
-        h = (h ^ e) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
-    const size_t mask = sight_memo.size() - 1;
-    for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
-        sightMemoSlot& slot = sight_memo[i];
-        if (slot.stamp == 0 || std::memcmp(slot.ends, ends, sizeof ends) == 0)
-            return &slot;
-    }
+    return probe(ends);
 }
 
 bool oxCMap::sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const {

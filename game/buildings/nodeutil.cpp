@@ -13,6 +13,7 @@
 #include "shell/c3dengine.h"
 #include "shell/gateway.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -82,25 +83,54 @@ struct highGround {
 
 // The walk over the grid from the start cell (examined) toward the target cell (not examined),
 // one cell a step along the axis of the larger difference, the other axis in 16.16 fixed point.
+struct gridWalk {
+    bool alongX;
+    int mainStart, mainEnd, otherStart, step;
+    int64_t increment;
+    gridWalk(int sx, int sz, int tx, int tz) {
+        const int dx = tx - sx;
+        const int dz = tz - sz;
+        alongX = std::abs(dx) >= std::abs(dz);
+        mainStart = alongX ? sx : sz;
+        mainEnd = alongX ? tx : tz;
+        otherStart = alongX ? sz : sx;
+        const int mainDiff = alongX ? dx : dz;
+        const int otherDiff = alongX ? dz : dx;
+        step = mainDiff > 0 ? 1 : -1;
+        increment = int64_t(otherDiff) * 65536 / std::abs(mainDiff);
+    }
+};
+
+// Whether no cell of the walk is high ground, read without the edge tests: the walk stays in the
+// rectangle of its two ends (the other axis moves by less than its whole difference), which the
+// caller found on the map. Most walks meet no high ground: a low start then sees.
+bool walkStaysLow(const highGround& grid, const gridWalk& w) {
+    const ptrdiff_t mainStride = w.alongX ? 1 : grid.side;
+    const ptrdiff_t otherStride = w.alongX ? grid.side : 1;
+    const uint32_t* cell =
+        grid.cells + ptrdiff_t(w.mainStart) * mainStride + ptrdiff_t(w.otherStart) * otherStride;
+    const ptrdiff_t advance = w.step * mainStride;
+    uint32_t seen = 0;
+    int64_t acc = 0;
+    for (int n = std::abs(w.mainEnd - w.mainStart); n > 0; --n, cell += advance, acc += w.increment)
+        seen |= cell[ptrdiff_t(acc >> 16) * otherStride];
+    return (seen & kHighGround) == 0;
+}
+
 bool gridAllowsSight(int sx, int sz, int tx, int tz) {
     const highGround grid;
     const bool highStart = grid.at(sx, sz);
+    const gridWalk w(sx, sz, tx, tz);
+    if (!highStart && unsigned(sx) < unsigned(grid.side) && unsigned(sz) < unsigned(grid.side) &&
+        unsigned(tx) < unsigned(grid.side) && unsigned(tz) < unsigned(grid.side) &&
+        walkStaysLow(grid, w))
+        return true;
     const bool highTarget = grid.at(tx, tz);
     bool onHigh = highStart;
-    const int dx = tx - sx;
-    const int dz = tz - sz;
-    const bool alongX = std::abs(dx) >= std::abs(dz);
-    const int mainStart = alongX ? sx : sz;
-    const int mainEnd = alongX ? tx : tz;
-    const int otherStart = alongX ? sz : sx;
-    const int mainDiff = alongX ? dx : dz;
-    const int otherDiff = alongX ? dz : dx;
-    const int step = mainDiff > 0 ? 1 : -1;
-    const int64_t increment = int64_t(otherDiff) * 65536 / std::abs(mainDiff);
     int64_t acc = 0;
-    for (int m = mainStart; m != mainEnd; m += step, acc += increment) {
-        const int other = otherStart + int(acc >> 16);
-        const bool high = alongX ? grid.at(m, other) : grid.at(other, m);
+    for (int m = w.mainStart; m != w.mainEnd; m += w.step, acc += w.increment) {
+        const int other = w.otherStart + int(acc >> 16);
+        const bool high = w.alongX ? grid.at(m, other) : grid.at(other, m);
         if (!high) {
             if (!highStart && highTarget && onHigh)
                 return false;

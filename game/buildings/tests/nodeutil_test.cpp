@@ -478,6 +478,50 @@ TEST_F(sightGrid, TheWalkReadsCellsBeyondEveryEdgeAsLowGround) {
     }
 }
 
+// A low start and no high cell on the walk sees at once, without the walk's steps: one high cell
+// anywhere on the walk, and only there, must still block. Walks in every direction, many ending
+// on the map's first and last rows and columns, each cell of the walk raised alone in turn, and
+// the cells beside the walk and the target cell, which do not block.
+TEST_F(sightGrid, OneHighCellAnywhereOnALowWalkBlocksItAndNoCellBesideIt) {
+    std::mt19937 random(5113);
+    const float ends[] = {0.5f, 1.5f, 254.5f, 255.5f};
+    std::uniform_int_distribution<int> pick(0, 5);
+    std::uniform_real_distribution<float> anywhere(0.0f, 256.0f), offset(-40.0f, 40.0f);
+    const auto coordinate = [&] {
+        const int p = pick(random);
+        return p < 4 ? ends[p] : anywhere(random);
+    };
+    int blocked = 0, seen = 0;
+    for (int pair = 0; pair < 160; ++pair) {
+        const float ax = coordinate(), az = coordinate();
+        const float bx = pair % 3 ? ax + offset(random) : ax + float(pair % 7) - 3.0f;
+        const float bz = pair % 3 ? az + offset(random) : az + float(pair % 5) - 2.0f;
+        if (bx < 0.0f || bx >= 256.0f || bz < 0.0f || bz >= 256.0f)
+            continue;
+        from.setTranslation(oxCVector3d(ax, 0, az), OX_TRANSFORM_SET);
+        to.setTranslation(oxCVector3d(bx, 0, bz), OX_TRANSFORM_SET);
+        const auto walk = jxtest::gridSightCells(ax, az, bx, bz);
+        std::vector<std::pair<int, int>> probes;
+        for (const auto& [x, z] : walk)
+            for (int d = -1; d <= 1; ++d)
+                probes.emplace_back(x + d, z + d);
+        probes.emplace_back(int(bx), int(bz));
+        for (const auto& [x, z] : probes) {
+            if (x < 0 || x > 255 || z < 0 || z > 255)
+                continue;
+            raise(x, z);
+            const bool want = jxtest::gridSees(ax, az, bx, bz);
+            ++(want ? seen : blocked);
+            ASSERT_EQ(nodeUtil::hasLineOfSight(&from, &to, false), want)
+                << "(" << ax << ", " << az << ") to (" << bx << ", " << bz << "), high cell (" << x
+                << ", " << z << ")";
+            lower(x, z);
+        }
+    }
+    EXPECT_GT(blocked, 1000);
+    EXPECT_GT(seen, 1000);
+}
+
 TEST_F(sightGrid, TheReferenceWalkStepsTheLongerAxisAndRoundsTheOtherDown) {
     // Five columns, two rows up: the row rises by 0.4 a column, floor of 0.4 i.
     const auto cells = jxtest::gridSightCells(0.5f, 0.5f, 5.5f, 2.5f);
