@@ -16,10 +16,15 @@
 #include "world/gridorder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <tuple>
 #include <unordered_set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "oxlockstep.h"
 
@@ -80,6 +85,122 @@ bool isEnemy(game_object* object, player* owner) {
 
 } // namespace
 
+// ---- the sight index's layout ------------------------------------------------------------
+
+// The buckets: bucketsPerSide x bucketsPerSide over the level, row by row, each a run of records
+// (firstInBucket[i] .. firstInBucket[i + 1]). A record's fields lie in arrays of their own, so
+// that the scan tests four positions and cells at once and reads the rest only for those that
+// pass.
+struct ObjectMap::sightIndex {
+    int32_t bucketsPerSide = 1;
+    float bucketsPerUnit = 0.0f;
+    std::vector<int32_t> firstInBucket;
+    // Where each object stood when the index was made (it has not moved since).
+    std::vector<float> xs, zs;
+    // The entry's cell as column | row << 16 (two 16-bit lanes for the range test).
+    std::vector<int32_t> cellOf;
+    // The radius query's order of the record: cell << 32 | rank, the rank following the stamps
+    // of the cell's entries (a record filed anew while the index holds ranks after all).
+    std::vector<uint64_t> orderOf;
+    std::vector<game_object*> objects;
+    // The entry's stamp, which names the record of a move with the object.
+    std::vector<uint64_t> stamps;
+    uint64_t nextRank = 0;
+    // The working lists, kept between frames so that making the index allocates nothing once the
+    // level's units are counted.
+    struct filedRecord {
+        float x, z;
+        int32_t bucket, cell;
+        ObjectMapEntry* entry;
+    };
+    std::vector<filedRecord> filed;
+    std::vector<int32_t> nextInBucket;
+    // An answer before its sort into the radius query's order.
+    struct answer {
+        uint64_t order;
+        sighting seen;
+    };
+    std::vector<answer> answers;
+    // The records a query found within its circle, before their owners are asked.
+    std::vector<uint32_t> near;
+    // The entries of objects whose preparation does not refresh their position (flags, bridges):
+    // the radius query refreshed every enemy it passed in its cells, and they keep what it left.
+    std::vector<ObjectMapEntry*> unrefreshed;
+
+    int bucketIndex(float coordinate) const {
+        const float c = coordinate * bucketsPerUnit;
+        if (!std::isfinite(c) || c <= 0.0f)
+            return 0;
+        const float last = float(bucketsPerSide - 1);
+        return int(c >= last ? last : c);
+    }
+    size_t bucketOf(float x, float z) const {
+        return size_t(bucketIndex(z)) * size_t(bucketsPerSide) + size_t(bucketIndex(x));
+    }
+};
+
+namespace {
+
+// The scan's loads of four records may pass the last one.
+constexpr size_t kLanes = 4;
+
+int32_t packedCell(int32_t column, int32_t row) {
+    return column | row << 16;
+}
+
+// Four coordinates on a grid of side places a side, perUnit places a world unit, as
+// ObjectMap::clampedCell places one: a product that is not a finite number or not above 0 gives
+// 0, one past the last place the last. (The grid's queries place four corners each time.)
+void clampedPlaces(const float (&coordinates)[4], float perUnit, int side, float (&out)[4]) {
+#if defined(__SSE2__)
+    const __m128 c = _mm_mul_ps(_mm_loadu_ps(coordinates), _mm_set1_ps(perUnit));
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), c);
+    const __m128 finite = _mm_cmplt_ps(magnitude, _mm_set1_ps(HUGE_VALF));
+    const __m128 above = _mm_cmpgt_ps(c, _mm_setzero_ps());
+    const __m128 clamped = _mm_min_ps(c, _mm_set1_ps(float(side - 1)));
+    _mm_storeu_ps(out, _mm_and_ps(_mm_and_ps(finite, above), clamped));
+#else
+    const float last = float(side - 1);
+    for (int i = 0; i < 4; ++i) {
+        const float c = coordinates[i] * perUnit;
+        out[i] = !std::isfinite(c) || c <= 0.0f ? 0.0f : c >= last ? last : c;
+    }
+#endif
+}
+
+// The lanes of records from..from + 3 that stand within the circle (the distance as the radius
+// query measures it: dx * dx + dz * dz, single precision, no fused multiply-add) and whose cell
+// lies in the range lo..hi (packed as packedCell).
+unsigned passingLanes(const float* xs, const float* zs, const int32_t* cells, size_t from, float x,
+                      float z, float radiusSquared, int32_t lo, int32_t hi) {
+#if defined(__SSE2__)
+    const __m128 dx = _mm_sub_ps(_mm_set1_ps(x), _mm_loadu_ps(xs + from));
+    const __m128 dz = _mm_sub_ps(_mm_set1_ps(z), _mm_loadu_ps(zs + from));
+    const __m128 d = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+    const __m128 near = _mm_cmple_ps(d, _mm_set1_ps(radiusSquared));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + from));
+    const __m128i outside = _mm_or_si128(_mm_cmpgt_epi16(_mm_set1_epi32(lo), c),
+                                         _mm_cmpgt_epi16(c, _mm_set1_epi32(hi)));
+    const __m128i inside = _mm_cmpeq_epi32(outside, _mm_setzero_si128());
+    return unsigned(_mm_movemask_ps(_mm_and_ps(near, _mm_castsi128_ps(inside))));
+#else
+    unsigned lanes = 0;
+    for (size_t i = 0; i < kLanes; ++i) {
+        const float dx = x - xs[from + i];
+        const float dz = z - zs[from + i];
+        const int32_t c = cells[from + i];
+        const int32_t column = int16_t(c & 0xFFFF), row = c >> 16;
+        const bool inCells = column >= int16_t(lo & 0xFFFF) && column <= int16_t(hi & 0xFFFF) &&
+                             row >= lo >> 16 && row <= hi >> 16;
+        if (dx * dx + dz * dz <= radiusSquared && inCells)
+            lanes |= 1u << i;
+    }
+    return lanes;
+#endif
+}
+
+} // namespace
+
 // ---- entries and cells --------------------------------------------------------------------
 
 void ObjectMapEntry::serialize(poCArchive& archive, bool loading) {
@@ -133,12 +254,13 @@ ObjectMap::ObjectMap(int side, float levelSide) {
         cells[i].grid = this;
     const bool measured = levelSide > 0.0f && std::isfinite(levelSide);
     cellsPerUnit = measured ? float(cellsPerSide) / levelSide : 0.0f;
-    bucketsPerSide = 1;
+    sight = std::make_unique<sightIndex>();
     if (measured) {
         const float wanted = std::ceil(levelSide / kUnitsPerBucket);
-        bucketsPerSide = wanted >= float(kMostBucketsPerSide) ? kMostBucketsPerSide
-                                                              : std::max(cellsPerSide, int(wanted));
-        bucketsPerUnit = float(bucketsPerSide) / levelSide;
+        sight->bucketsPerSide = wanted >= float(kMostBucketsPerSide)
+                                    ? kMostBucketsPerSide
+                                    : std::max(cellsPerSide, int(wanted));
+        sight->bucketsPerUnit = float(sight->bucketsPerSide) / levelSide;
     }
 }
 
@@ -213,10 +335,12 @@ void ObjectMap::setQueryRange(float minX, float minZ, float maxX, float maxZ, in
     if (queryOpen && checking)
         reportQueryProblem("ObjectMap: a query was opened while another was being drained");
     queryCategory = category;
-    minCellX = clampedCell(minX);
-    minCellZ = clampedCell(minZ);
-    maxCellX = clampedCell(maxX);
-    maxCellZ = clampedCell(maxZ);
+    float places[4];
+    clampedPlaces({minX, minZ, maxX, maxZ}, cellsPerUnit, cellsPerSide, places);
+    minCellX = places[0];
+    minCellZ = places[1];
+    maxCellX = places[2];
+    maxCellZ = places[3];
     cursorX = int(minCellX);
     cursorZ = int(minCellZ);
 }
@@ -372,149 +496,194 @@ game_object* ObjectMap::nextEnemyMatching(float* distSqOut, const objectFilter* 
 
 // ---- the sight index ----------------------------------------------------------------------
 
-int ObjectMap::bucketIndex(float coordinate) const {
-    const float c = coordinate * bucketsPerUnit;
-    if (!std::isfinite(c) || c <= 0.0f)
-        return 0;
-    const float last = float(bucketsPerSide - 1);
-    return int(c >= last ? last : c);
-}
-
 void ObjectMap::indexCommandObjects() {
+    sightIndex& s = *sight;
+    // Packed cells must fit two 16-bit lanes: a grid too fine for that is read by its cells.
+    indexed = false;
+    if (cellsPerSide > 0x7FFF)
+        return;
     // Counted per bucket, then laid out bucket by bucket.
-    const size_t buckets = size_t(bucketsPerSide) * size_t(bucketsPerSide);
-    firstInBucket.assign(buckets + 1, 0);
-    std::vector<int32_t>& bucketOf = bucketOfScratch;
-    std::vector<bucketed>& filed = filedScratch;
-    bucketOf.clear();
-    filed.clear();
-    unrefreshed.clear();
+    const size_t buckets = size_t(s.bucketsPerSide) * size_t(s.bucketsPerSide);
+    s.firstInBucket.assign(buckets + 1, 0);
+    s.filed.clear();
+    s.unrefreshed.clear();
+    const auto earlierFiled = [](const sightIndex::filedRecord& a,
+                                 const sightIndex::filedRecord& b) {
+        return a.entry->filingOrder < b.entry->filingOrder;
+    };
     const size_t cellCount = size_t(cellsPerSide) * size_t(cellsPerSide);
     for (size_t c = 0; c < cellCount; ++c) {
         const oxCList<ObjectMapEntry*>& list = cells[c].lists[OBJMAP_COMMAND];
+        const size_t first = s.filed.size();
+        bool stamped = true;
         for (int i = 0; i < list.count; ++i) {
             ObjectMapEntry* entry = list.items[i];
             const objpos at = entry->object->livePosition();
-            const int32_t b = bucketIndex(at.z) * bucketsPerSide + bucketIndex(at.x);
-            bucketOf.push_back(b);
-            const int32_t cell = int32_t(entry->cell - cells);
-            filed.push_back({at.x, at.z, cell % cellsPerSide, cell / cellsPerSide, entry->object,
-                             entry->filingOrder});
-            ++firstInBucket[size_t(b) + 1];
+            const int32_t b = int32_t(s.bucketOf(at.x, at.z));
+            s.filed.push_back({at.x, at.z, b, int32_t(entry->cell - cells), entry});
+            ++s.firstInBucket[size_t(b) + 1];
+            stamped = stamped && (i == 0 || list.items[i - 1]->filingOrder < entry->filingOrder);
             const int32_t type = entry->object->objType;
             if (type == game_object::kFlagType || type == game_object::kBridgeType)
-                unrefreshed.push_back(entry);
+                s.unrefreshed.push_back(entry);
         }
+        // The rank follows the stamps, whatever order the list holds.
+        if (!stamped)
+            std::stable_sort(s.filed.begin() + ptrdiff_t(first), s.filed.end(), earlierFiled);
     }
     for (size_t b = 0; b < buckets; ++b)
-        firstInBucket[b + 1] += firstInBucket[b];
-    // Every place of the laid-out list is written once below.
-    bucketedEntries.resize(filed.size());
-    nextScratch.assign(firstInBucket.begin(), firstInBucket.end() - 1);
-    for (size_t i = 0; i < filed.size(); ++i)
-        bucketedEntries[size_t(nextScratch[size_t(bucketOf[i])]++)] = filed[i];
+        s.firstInBucket[b + 1] += s.firstInBucket[b];
+    // Every place of the laid-out arrays is written once below; the scan's last loads read the
+    // padding.
+    const size_t count = s.filed.size();
+    for (auto* v : {&s.xs, &s.zs})
+        v->resize(count + kLanes - 1);
+    s.cellOf.resize(count + kLanes - 1);
+    s.orderOf.resize(count);
+    s.objects.resize(count);
+    s.stamps.resize(count);
+    if (s.answers.size() < count) {
+        s.answers.resize(count);
+        s.near.resize(count);
+    }
+    s.nextInBucket.assign(s.firstInBucket.begin(), s.firstInBucket.end() - 1);
+    for (size_t i = 0; i < count; ++i) {
+        const sightIndex::filedRecord& f = s.filed[i];
+        const size_t k = size_t(s.nextInBucket[size_t(f.bucket)]++);
+        s.xs[k] = f.x;
+        s.zs[k] = f.z;
+        s.cellOf[k] = packedCell(f.cell % cellsPerSide, f.cell / cellsPerSide);
+        s.orderOf[k] = uint64_t(uint32_t(f.cell)) << 32 | uint64_t(i);
+        s.objects[k] = f.entry->object;
+        s.stamps[k] = f.entry->filingOrder;
+    }
+    s.nextRank = count;
     indexed = true;
 }
 
 void ObjectMap::indexedMoved(const ObjectMapEntry* entry, uint64_t stamp, float x, float z) {
-    const auto isIt = [&](const bucketed& e) {
-        return e.object == entry->object && e.filingOrder == stamp;
+    sightIndex& s = *sight;
+    const auto isIt = [&](size_t k) {
+        return s.objects[k] == entry->object && s.stamps[k] == stamp;
     };
     // The object stands where it was indexed, so its record is in the bucket of its position.
-    const size_t b = size_t(bucketIndex(z)) * size_t(bucketsPerSide) + size_t(bucketIndex(x));
-    const auto first = bucketedEntries.begin();
-    auto found = std::find_if(first + firstInBucket[b], first + firstInBucket[b + 1], isIt);
-    if (found == first + firstInBucket[b + 1])
-        found = std::find_if(first, bucketedEntries.end(), isIt);
-    if (found == bucketedEntries.end()) {
-        // Not the entry that was indexed: the cells must be asked.
+    const size_t b = s.bucketOf(x, z);
+    const size_t count = s.objects.size();
+    size_t found = count;
+    for (size_t k = size_t(s.firstInBucket[b]); k < size_t(s.firstInBucket[b + 1]); ++k)
+        if (isIt(k)) {
+            found = k;
+            break;
+        }
+    for (size_t k = 0; k < count && found == count; ++k)
+        if (isIt(k))
+            found = k;
+    // Not the entry that was indexed, or more ranks than a key holds: the cells must be asked.
+    if (found == count || s.nextRank > 0xFFFFFFFFu) {
         indexed = false;
         return;
     }
     const int32_t cell = int32_t(entry->cell - cells);
-    found->column = cell % cellsPerSide;
-    found->row = cell / cellsPerSide;
-    found->filingOrder = entry->filingOrder;
+    s.cellOf[found] = packedCell(cell % cellsPerSide, cell / cellsPerSide);
+    s.orderOf[found] = uint64_t(uint32_t(cell)) << 32 | s.nextRank++;
+    s.stamps[found] = entry->filingOrder;
 }
 
 void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
                                 std::vector<sighting>& out) {
-    out.clear();
     if (!indexed) {
+        out.clear();
         beginRadiusQuery(at, r, OBJMAP_COMMAND);
         float d = 0.0f;
         while (game_object* o = nextEnemyInRadius(&d, owner))
             out.push_back({o, d});
         return;
     }
+    sightIndex& s = *sight;
+    // Measured from the centre as it was asked, as the radius query measures (the spotter's own
+    // position may be the centre, and an answer's refresh may move it).
     centre = at;
+    const float x = centre.x, z = centre.z;
     radius = r;
     radiusSquared = r * r;
-    queryBox = oxCBox2d(at.x - r, at.z - r, at.x + r, at.z + r);
-    setQueryRange(at.x - r, at.z - r, at.x + r, at.z + r, OBJMAP_COMMAND);
+    // The cells of the radius query's range; no query of the cells is opened.
+    if (queryOpen && checking)
+        reportQueryProblem("ObjectMap: a query was opened while another was being drained");
     queryOpen = false;
-    const int cx0 = int(minCellX), cx1 = int(maxCellX);
-    const int cz0 = int(minCellZ), cz1 = int(maxCellZ);
-    // A cell of the range is at most this many columns and rows past the first (a cell before
-    // the first is far past it, unsigned).
-    const uint32_t columns = uint32_t(cx1 - cx0), rows = uint32_t(cz1 - cz0);
-    // The box a little wider: an object on the circle's edge may lie a rounding outside it.
-    const float wider = r + 0.01f + (std::fabs(at.x) + std::fabs(at.z) + r) * 1e-5f;
-    const int bx0 = bucketIndex(at.x - wider), bx1 = bucketIndex(at.x + wider);
+    // The cells of the range and the buckets of the box a little wider (an object on the
+    // circle's edge may lie a rounding outside it), each corner placed as one place alone.
+    float cellPlaces[4], bucketPlaces[4];
+    clampedPlaces({x - r, x + r, z - r, z + r}, cellsPerUnit, cellsPerSide, cellPlaces);
+    const float wider = r + 0.01f + (std::fabs(x) + std::fabs(z) + r) * 1e-5f;
+    clampedPlaces({x - wider, x + wider, z - wider, z + wider}, s.bucketsPerUnit, s.bucketsPerSide,
+                  bucketPlaces);
+    const int cx0 = int(cellPlaces[0]), cx1 = int(cellPlaces[1]);
+    const int cz0 = int(cellPlaces[2]), cz1 = int(cellPlaces[3]);
+    const int32_t firstCell = packedCell(cx0, cz0), lastCell = packedCell(cx1, cz1);
+    const int bx0 = int(bucketPlaces[0]), bx1 = int(bucketPlaces[1]);
     // No rows when the range has no cells or no columns of buckets (a negative radius).
     const bool empty = cx1 < cx0 || cz1 < cz0 || bx1 < bx0;
-    const int bz0 = bucketIndex(at.z - wider);
-    const int bz1 = empty ? bz0 - 1 : bucketIndex(at.z + wider);
-    // The buckets of a row of the box lie side by side in the index: one run a row. The answers
-    // are written in place, so the room for every object of the runs is made first.
-    size_t most = 0;
+    const int bz0 = int(bucketPlaces[2]);
+    const int bz1 = empty ? bz0 - 1 : int(bucketPlaces[3]);
+    // The records that stand within the circle in a cell of the range, then those of an enemy
+    // (the index made room for all its records in both lists).
+    const float* const xs = s.xs.data();
+    const float* const zs = s.zs.data();
+    const int32_t* const cellOf = s.cellOf.data();
+    const int32_t* const first = s.firstInBucket.data();
+    const size_t side = size_t(s.bucketsPerSide);
+    const float reachSquared = radiusSquared;
+    uint32_t* const near = s.near.data();
+    size_t nearCount = 0;
+    // The buckets of a row of the box lie side by side in the index: one run a row.
     for (int bz = bz0; bz <= bz1; ++bz) {
-        const size_t row = size_t(bz) * size_t(bucketsPerSide);
-        most += size_t(firstInBucket[row + size_t(bx1) + 1] - firstInBucket[row + size_t(bx0)]);
-    }
-    if (indexAnswers.size() < most)
-        indexAnswers.resize(most);
-    indexAnswer* const answers = indexAnswers.data();
-    size_t found = 0;
-    // Whether an owner is an enemy's, asked once for each run of objects of one owner.
-    bool ownerKnown = false;
-    const player* knownOwner = nullptr;
-    bool knownEnemy = false;
-    for (int bz = bz0; bz <= bz1; ++bz) {
-        const size_t row = size_t(bz) * size_t(bucketsPerSide);
-        const bucketed* e = bucketedEntries.data() + firstInBucket[row + size_t(bx0)];
-        const bucketed* const end = bucketedEntries.data() + firstInBucket[row + size_t(bx1) + 1];
-        for (; e != end; ++e) {
-            // The object stands where it was indexed: the distance the query measures. (at is
-            // read again each time: the spotter may refresh its own position below.)
-            const float dx = at.x - e->x;
-            const float dz = at.z - e->z;
-            if (!(dx * dx + dz * dz <= radiusSquared))
-                continue;
-            if (uint32_t(e->column - cx0) > columns || uint32_t(e->row - cz0) > rows)
-                continue;
-            game_object* object = e->object;
-            if (!ownerKnown || object->owner != knownOwner) {
-                ownerKnown = true;
-                knownOwner = object->owner;
-                knownEnemy = isEnemy(object, owner);
-            }
-            float d = 0.0f;
-            if (knownEnemy && inRadius(object, &d))
-                answers[found++] = {e->row * cellsPerSide + e->column, e->filingOrder, {object, d}};
+        const size_t end = size_t(first[size_t(bz) * side + size_t(bx1) + 1]);
+        for (size_t i = size_t(first[size_t(bz) * side + size_t(bx0)]); i < end; i += kLanes) {
+            unsigned lanes =
+                passingLanes(xs, zs, cellOf, i, x, z, reachSquared, firstCell, lastCell);
+            if (end - i < kLanes)
+                lanes &= (1u << (end - i)) - 1;
+            for (; lanes != 0; lanes &= lanes - 1)
+                near[nearCount++] = uint32_t(i + unsigned(std::countr_zero(lanes)));
         }
     }
+    sightIndex::answer* const answers = s.answers.data();
+    size_t found = 0;
+    // Whether an owner other than the spotter's is an enemy's, asked once for each run of
+    // objects of one owner.
+    const player* knownOwner = owner;
+    bool knownEnemy = false;
+    for (size_t n = 0; n < nearCount; ++n) {
+        const uint32_t k = near[n];
+        game_object* object = s.objects[k];
+        const player* objectOwner = object->owner;
+        if (objectOwner == owner) {
+            // The spotter's own are its enemies only when it has no owner.
+            if (owner)
+                continue;
+        } else {
+            if (objectOwner != knownOwner) {
+                knownOwner = objectOwner;
+                knownEnemy = isEnemy(object, owner);
+            }
+            if (!knownEnemy)
+                continue;
+        }
+        float d = 0.0f;
+        if (inRadius(object, &d))
+            answers[found++] = {s.orderOf[k], {object, d}};
+    }
     // Their cached positions as the radius query leaves them (what it refreshed in passing).
-    for (ObjectMapEntry* e : unrefreshed) {
+    for (ObjectMapEntry* e : s.unrefreshed) {
         const int32_t cell = int32_t(e->cell - cells);
         const int column = cell % cellsPerSide, row = cell / cellsPerSide;
         if (column >= cx0 && column <= cx1 && row >= cz0 && row <= cz1 && isEnemy(e->object, owner))
             e->object->updatePosition();
     }
     // The radius query reads the cells of its range in rows, each list in the order of filing:
-    // the same objects come sorted by that (no two alike: an entry is stamped once a filing).
-    const auto earlier = [](const indexAnswer& a, const indexAnswer& b) {
-        return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
+    // the same objects come sorted by that (no two alike).
+    const auto earlier = [](const sightIndex::answer& a, const sightIndex::answer& b) {
+        return a.order < b.order;
     };
     // A spotter's few answers come nearly in order.
     constexpr size_t kFewAnswers = 32;
@@ -524,7 +693,7 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
         for (size_t i = 1; i < found; ++i) {
             if (!earlier(answers[i], answers[i - 1]))
                 continue;
-            const indexAnswer a = answers[i];
+            const sightIndex::answer a = answers[i];
             size_t j = i;
             do {
                 answers[j] = answers[j - 1];
@@ -540,7 +709,7 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
         return;
     // The checking build asks the radius query too: an object that moved while the index held
     // would show here.
-    beginRadiusQuery(at, r, OBJMAP_COMMAND);
+    beginRadiusQuery(centre, r, OBJMAP_COMMAND);
     float d = 0.0f;
     size_t i = 0;
     bool same = true;

@@ -10,6 +10,7 @@
 #include "world/objpos.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class game_object;
@@ -176,7 +177,6 @@ class ObjectMap {
         if (!moving)
             indexed = false;
     }
-    int bucketIndex(float coordinate) const;
     void setQueryRange(float minX, float minZ, float maxX, float maxZ, int category);
     void fileEntry(ObjectMapEntry* entry, float x, float z);
     void unfile(ObjectMapEntry* entry);
@@ -190,40 +190,12 @@ class ObjectMap {
 
     bool queryOpen = false;
 
-    // The sight index: bucketsPerSide x bucketsPerSide buckets over the level, row by row, each
-    // a run of bucketed (firstInBucket[i] .. firstInBucket[i + 1]).
-    // The entry's cell and stamp are copied so that the query reads one record; a move between
-    // cells while the index holds updates them (indexedMoved).
-    struct bucketed {
-        // Where the object stood when the index was made (it has not moved since).
-        float x, z;
-        int32_t column, row;
-        game_object* object;
-        uint64_t filingOrder;
-    };
-    int32_t bucketsPerSide = 0;
-    float bucketsPerUnit = 0.0f;
-    std::vector<int32_t> firstInBucket;
-    std::vector<bucketed> bucketedEntries;
-    // The index's working lists, kept between frames so that making it allocates nothing once
-    // the level's units are counted: each entry's bucket, the entries in filing order, and each
-    // bucket's next free place.
-    std::vector<int32_t> bucketOfScratch;
-    std::vector<bucketed> filedScratch;
-    std::vector<int32_t> nextScratch;
-    // An answer of the index before its sort into the radius query's order.
-    struct indexAnswer {
-        int32_t cell;
-        uint64_t order;
-        sighting seen;
-    };
-    // Moves the bucketed record of a command entry filed anew at x, z (filed before as stamp)
-    // to the entry's new cell and stamp.
+    // The sight index's buckets and records (its layout is the query's own business).
+    struct sightIndex;
+    std::unique_ptr<sightIndex> sight;
+    // Moves the record of a command entry filed anew at x, z (filed before as stamp) to the
+    // entry's new cell and stamp.
     void indexedMoved(const ObjectMapEntry* entry, uint64_t stamp, float x, float z);
-    std::vector<indexAnswer> indexAnswers;
-    // The entries of objects whose preparation does not refresh their position (flags, bridges):
-    // the radius query refreshed every enemy it passed in its cells, and they keep what it left.
-    std::vector<ObjectMapEntry*> unrefreshed;
     bool indexed = false;
     // A move between cells is under way (the index holds: the object stands where it stood).
     bool moving = false;

@@ -456,6 +456,21 @@ std::vector<std::pair<game_object*, float>> radiusQueryOfToday(const objpos& at,
     return found;
 }
 
+// Asks the index, then the cells, for the circle's enemies: the same objects at the same
+// distances in the same order. Answers how many there were.
+int askTheIndexAndTheCells(const objpos& at, float r, player* owner) {
+    std::vector<ObjectMap::sighting> got;
+    theObjectMap->enemiesInRadius(at, r, owner, got);
+    EXPECT_TRUE(theObjectMap->hasIndex());
+    const auto want = radiusQueryOfToday(at, r, owner);
+    EXPECT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        EXPECT_EQ(got[i].object, want[i].first) << "#" << i;
+        EXPECT_EQ(got[i].distanceSquared, want[i].second) << "#" << i;
+    }
+    return int(got.size());
+}
+
 // Crowds of every kind, seeded: dense and sparse, on and beyond the edges and corners of the
 // grid, of sight 0 and of a sight over the whole level, some moved since they were filed (over
 // cell borders). During a live-object pass every object is filed again before it spots; the
@@ -659,20 +674,112 @@ TEST_F(frameUpdate, TheSightIndexAnswersAsTheCellsForEveryRadius) {
     for (const objpos& at : centres) {
         for (float r : radii) {
             SCOPED_TRACE(::testing::Message() << "at " << at.x << ", " << at.z << " radius " << r);
-            std::vector<ObjectMap::sighting> got;
-            theObjectMap->enemiesInRadius(at, r, red, got);
-            ASSERT_TRUE(theObjectMap->hasIndex());
-            const auto want = radiusQueryOfToday(at, r, red);
-            ASSERT_EQ(got.size(), want.size());
-            for (size_t i = 0; i < got.size(); ++i) {
-                EXPECT_EQ(got[i].object, want[i].first) << "#" << i;
-                EXPECT_EQ(got[i].distanceSquared, want[i].second) << "#" << i;
-            }
-            compared += int(got.size());
+            compared += askTheIndexAndTheCells(at, r, red);
         }
     }
     theObjectMap->dropIndex();
     EXPECT_GT(compared, 100);
+}
+
+// Objects on the edges of the index's buckets (8 units) and of the grid's cells (16) and a
+// rounding either side, on and past the level's edges, at infinities and at no number, and on the
+// rims of circles of whole distances; asked from centres on such edges with radii that end on
+// them, and with and without an owner, the index answers as the cells do.
+TEST_F(frameUpdate, TheSightIndexAnswersAsTheCellsOnEdgesAndAtPositionsOfNoNumber) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto before = [&](float v) { return std::nextafter(v, -inf); };
+    const auto after = [&](float v) { return std::nextafter(v, inf); };
+    const float coordinates[] = {-inf,         -5.0f,  -0.0f,       0.0f,
+                                 before(8.0f), 8.0f,   after(8.0f), before(16.0f),
+                                 16.0f,        24.0f,  100.0f,      before(128.0f),
+                                 128.0f,       240.0f, 248.0f,      before(256.0f),
+                                 256.0f,       300.0f, inf,         nan};
+    player* owners[] = {neutral, red, blue, green};
+    int n = 0;
+    for (float x : coordinates)
+        for (float z : coordinates) {
+            // Placed by the node and filed where it stands (not by setPosition, whose fog cell
+            // takes no infinity).
+            frameUnit* o = make(owners[n++ % 4], kTank, objpos(50, 0, 50));
+            o->node->setTranslation(oxCVector3d(x, 0, z), OX_TRANSFORM_SET);
+            theObjectMap->move(o);
+        }
+    const std::pair<float, float> rim[] = {{3, 4}, {-4, 3}, {6, -8}, {-5, -12}, {12, 5}, {0, 13}};
+    for (const auto& [dx, dz] : rim)
+        make(owners[n++ % 4], kTank, objpos(100 + dx, 0, 100 + dz));
+    const objpos centres[] = {
+        objpos(100, 0, 100), objpos(8, 0, 8),     objpos(16, 0, 16),  objpos(0, 0, 0),
+        objpos(256, 0, 256), objpos(128, 0, 100), objpos(-3, 0, 250), objpos(before(256.0f), 0, 0)};
+    const float radii[] = {0.0f, 5.0f, 8.0f, 13.0f, 16.0f, 24.0f, 40.0f, 300.0f};
+    int compared = 0;
+    theObjectMap->indexCommandObjects();
+    for (const objpos& at : centres)
+        for (float r : radii)
+            for (player* owner : {red, static_cast<player*>(nullptr)}) {
+                SCOPED_TRACE(::testing::Message() << "at " << at.x << ", " << at.z << " radius "
+                                                  << r << (owner ? "" : " no owner"));
+                compared += askTheIndexAndTheCells(at, r, owner);
+            }
+    theObjectMap->dropIndex();
+    EXPECT_GT(compared, 3000);
+}
+
+// A query centred on an object's own cached position, the object standing elsewhere and being
+// its own enemy (no owner), refreshes that position when it answers the object; the objects after
+// it are still measured from the centre as it was asked, as the cells measure them.
+TEST_F(frameUpdate, TheSightIndexMeasuresFromTheCentreAsItWasAsked) {
+    frameUnit* spotter = make(red, kTank, objpos(100, 0, 100));
+    // In the spotter's cell and row of buckets, one bucket after it: 8.7 from where the spotter
+    // is cached, 10.3 from where it stands.
+    frameUnit* other = make(blue, kTank, objpos(108, 0, 96.5f));
+    spotter->node->setTranslation(oxCVector3d(100, 0, 103), OX_TRANSFORM_SET);
+    theObjectMap->indexCommandObjects();
+    spotter->position = objpos(100, 0, 100);
+    std::vector<ObjectMap::sighting> got;
+    theObjectMap->enemiesInRadius(spotter->position, 9.0f, nullptr, got);
+    ASSERT_TRUE(theObjectMap->hasIndex());
+    EXPECT_EQ(spotter->position.z, 103.0f) << "refreshed by the query";
+    spotter->position = objpos(100, 0, 100);
+    const auto cells = radiusQueryOfToday(spotter->position, 9.0f, nullptr);
+    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(cells.size(), 2u);
+    const frameUnit* named[] = {spotter, other};
+    const float distances[] = {9.0f, 76.25f};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(got[i].object, named[i]) << "#" << i;
+        EXPECT_EQ(cells[i].first, named[i]) << "#" << i;
+        EXPECT_EQ(got[i].distanceSquared, distances[i]) << "#" << i;
+        EXPECT_EQ(cells[i].second, distances[i]) << "#" << i;
+    }
+    theObjectMap->dropIndex();
+}
+
+// Objects filed anew in one cell while the index holds come after those filed there before, in
+// the order of their moves.
+TEST_F(frameUpdate, TheSightIndexAnswersObjectsMovedIntoACellInTheOrderOfTheirMoves) {
+    frameUnit* a = make(red, kTank, objpos(20, 0, 20));
+    frameUnit* b = make(blue, kTank, objpos(100, 0, 100));
+    frameUnit* c = make(blue, kTank, objpos(24, 0, 20));
+    frameUnit* d = make(blue, kTank, objpos(8, 0, 100));
+    // b and d stand in a's cell, filed elsewhere (the grid not told).
+    b->node->setTranslation(oxCVector3d(26, 0, 20), OX_TRANSFORM_SET);
+    d->node->setTranslation(oxCVector3d(22, 0, 22), OX_TRANSFORM_SET);
+    theObjectMap->indexCommandObjects();
+    theObjectMap->move(d);
+    theObjectMap->move(b);
+    ASSERT_TRUE(theObjectMap->hasIndex());
+    std::vector<ObjectMap::sighting> got;
+    theObjectMap->enemiesInRadius(a->updatePosition(), 10.0f, red, got);
+    const auto cells = radiusQueryOfToday(a->updatePosition(), 10.0f, red);
+    const frameUnit* want[] = {c, d, b};
+    ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(cells.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(got[i].object, want[i]) << "#" << i;
+        EXPECT_EQ(cells[i].first, want[i]) << "#" << i;
+    }
+    theObjectMap->dropIndex();
 }
 
 // ---- frame service ----------------------------------------------------------------------------

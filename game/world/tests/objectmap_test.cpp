@@ -252,6 +252,59 @@ TEST(objectMap, RandomBoxesAndCirclesAnswerWhatAPlainScanFinds) {
     }
 }
 
+// Boxes whose corners lie on cells' edges and a rounding before them, on and far past the
+// level's edges and at infinities read the cells their clamped corners name (an infinity names
+// the first), as the plain scan does.
+TEST(objectMap, BoxesWithCornersOnEdgesAndAtInfinitiesReadTheCellsTheirCornersName) {
+    ObjectMap map(16, kSide);
+    const float inf = std::numeric_limits<float>::infinity();
+    // One object in the middle of every cell and one on its lower corner.
+    std::vector<std::unique_ptr<placed>> objects;
+    std::vector<scanned> all;
+    long filing = 0;
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            for (float offset : {8.0f, 0.0f}) {
+                objects.push_back(std::make_unique<placed>(80, 16.0f * float(column) + offset,
+                                                           16.0f * float(row) + offset,
+                                                           OBJMAP_GAME_OBJECT));
+                map.add(objects.back().get());
+                all.push_back({objects.back().get(), OBJMAP_GAME_OBJECT, filing++});
+            }
+    const float corners[] = {-inf,
+                             -1e30f,
+                             -0.0f,
+                             0.0f,
+                             std::nextafter(16.0f, 0.0f),
+                             16.0f,
+                             100.0f,
+                             std::nextafter(240.0f, 0.0f),
+                             240.0f,
+                             std::nextafter(256.0f, 0.0f),
+                             256.0f,
+                             1e30f,
+                             inf};
+    const auto inBox = [](game_object* o, void* b) {
+        return static_cast<oxCBox2d*>(b)->contains(oxCVector2d(o->position.x, o->position.z));
+    };
+    size_t answered = 0;
+    for (float x0 : corners)
+        for (float x1 : corners)
+            for (float z0 : {-inf, 0.0f, 16.0f, 240.0f})
+                for (float z1 : {16.0f, 256.0f, 1e30f, inf}) {
+                    // (A range whose last cell comes before its first is not asked here: the
+                    // query reads its first cell still.)
+                    if (x1 < x0 || z1 < z0 || cellOf(x1) < cellOf(x0) || cellOf(z1) < cellOf(z0))
+                        continue;
+                    oxCBox2d box(x0, z0, x1, z1);
+                    const auto got = drainBox(map, box, OBJMAP_GAME_OBJECT);
+                    EXPECT_EQ(got, scan(all, x0, z0, x1, z1, OBJMAP_GAME_OBJECT, inBox, &box))
+                        << x0 << " " << z0 << " " << x1 << " " << z1;
+                    answered += got.size();
+                }
+    EXPECT_GT(answered, 5000u);
+}
+
 TEST(objectMap, RadiusQueriesIncludeTheRimAndReadTheBorderCells) {
     ObjectMap map(16, kSide);
     placed rim(80, 103.0f, 104.0f, OBJMAP_GAME_OBJECT); // 3-4-5 from (100, 100)
