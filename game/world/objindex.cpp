@@ -55,6 +55,63 @@ void warnNoHandle() {
     }
 }
 
+// The live handles in the order they were given, 0 where one was given back since: the chain's
+// order as an array, so that a whole walk need not wait on each link before the next read.
+// allocate and release keep it; whoever else writes the chain (a load, a test) is caught where
+// the walk checks each handle's link against it, and the array is taken from the chain again.
+constexpr int kOrderRoom = 2 * obj_index_list::kEntries;
+// One more for the 0 after the last.
+int32_t givenOrder[kOrderRoom + 1];
+// Where each entry's handle was put in givenOrder.
+int32_t orderSlot[obj_index_list::kEntries];
+int orderLength = 0;
+int orderGaps = 0;
+
+void compactOrder() {
+    int kept = 0;
+    for (int i = 0; i < orderLength; ++i) {
+        if (const int32_t h = givenOrder[i]) {
+            givenOrder[kept] = h;
+            orderSlot[h & obj_index_list::kIndexMask] = kept++;
+        }
+    }
+    orderLength = kept;
+    orderGaps = 0;
+}
+
+void appendToOrder(int32_t handle) {
+    if (orderLength == kOrderRoom)
+        compactOrder();
+    // Still full: the array no longer follows the chain; the next whole walk takes it again.
+    if (orderLength == kOrderRoom)
+        orderLength = 0;
+    orderSlot[handle & obj_index_list::kIndexMask] = orderLength;
+    givenOrder[orderLength++] = handle;
+}
+
+void removeFromOrder(int32_t handle) {
+    const int slot = orderSlot[handle & obj_index_list::kIndexMask];
+    if (slot < orderLength && givenOrder[slot] == handle) {
+        givenOrder[slot] = 0;
+        ++orderGaps;
+    }
+}
+
+// From the chain itself; false when it does not end within the table.
+bool takeOrderFromChain() {
+    orderLength = 0;
+    orderGaps = 0;
+    for (int32_t h = obj_index_list::liveHead; h != 0; h = entryOf(h).next) {
+        if (orderLength == obj_index_list::kEntries) {
+            orderLength = 0;
+            return false;
+        }
+        orderSlot[h & obj_index_list::kIndexMask] = orderLength;
+        givenOrder[orderLength++] = h;
+    }
+    return true;
+}
+
 } // namespace
 
 void obj_index_list_struct::serialize(poCArchive& archive, bool loading) {
@@ -128,6 +185,7 @@ int32_t obj_index_list::allocate(commandObj* object, int32_t lastHandle, int ste
     liveTail = given;
     if (liveHead == 0)
         liveHead = given;
+    appendToOrder(given);
     return given;
 }
 
@@ -156,6 +214,7 @@ void obj_index_list::release(int32_t handle) {
         entryOf(e.next).previous = e.previous;
     e.next = 0;
     e.previous = 0;
+    removeFromOrder(handle);
 }
 
 bool obj_index_list::isValidHandle(int32_t handle) {
@@ -208,6 +267,8 @@ void obj_index_list::resetAll() {
     liveTail = 0;
     liveHead = 0;
     iterNext = 0;
+    orderLength = 0;
+    orderGaps = 0;
 }
 
 commandObj* obj_index_list::iterator::next(int32_t& cursor) {
@@ -257,6 +318,38 @@ int obj_index_list::iterator::nextBatch(int32_t& cursor, commandObj** out, int c
     cursor = iterCurrent = handle;
     iterNext = following;
     return count;
+}
+
+int obj_index_list::iterator::whole(commandObj** out) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (orderGaps != 0)
+            compactOrder();
+        // The head must be the first handle, each handle's link the next one and the last's 0:
+        // then the array is the chain. The reads of one handle do not wait on the last one's.
+        const int count = orderLength;
+        givenOrder[count] = 0;
+        int32_t h = givenOrder[0];
+        uint32_t strays = uint32_t(liveHead ^ h);
+        bool emptyEntry = false;
+        for (int i = 0; i < count; ++i) {
+            const int32_t following = givenOrder[i + 1];
+            const obj_index_list_struct& e = entryOf(h);
+            strays |= uint32_t(e.next ^ following);
+            out[i] = e.object;
+            emptyEntry |= !e.object;
+            h = following;
+        }
+        if (strays == 0) {
+            if (emptyEntry)
+                return -1;
+            iterCurrent = count ? givenOrder[count - 1] : 0;
+            iterNext = 0;
+            return count;
+        }
+        if (!takeOrderFromChain())
+            return -1;
+    }
+    return -1;
 }
 
 void obj_index_list::serialize(poCArchive& archive, bool loading) {

@@ -85,6 +85,11 @@ class obj_index_list : public poCPersistence {
         // the walk is over), leaving the walk as they would. For a reader that changes nothing
         // on the way: the walk's chain of reads runs ahead of the objects' own.
         static int nextBatch(int32_t& cursor, commandObj** out, int capacity);
+        // The whole walk at once into out (room for kEntries objects), as nextBatch would answer
+        // it from a cursor of 0 and leave it, without the chain's dependent reads; the count. -1
+        // when a live entry holds no object or the chain does not end within the table: the
+        // caller walks with nextBatch then.
+        static int whole(commandObj** out);
     };
 
     // The handle, 0 for none.

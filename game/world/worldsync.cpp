@@ -16,6 +16,7 @@
 
 #include "crc32.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -45,6 +46,40 @@ int patrolLinkWords(const commandObj& object, uint32_t* out) {
     out[0] = uint32_t(path);
     out[1] = uint32_t(link->index);
     return 2;
+}
+
+// The object's words: its position's three floats, then a patrol link's; how many. Each word's
+// bytes go to the checksum least significant first.
+static_assert(std::endian::native == std::endian::little);
+int objectWords(commandObj& object, uint32_t* out) {
+    const objpos& p = object.updatePosition();
+    out[0] = std::bit_cast<uint32_t>(p.x);
+    out[1] = std::bit_cast<uint32_t>(p.y);
+    out[2] = std::bit_cast<uint32_t>(p.z);
+    return 3 + patrolLinkWords(object, out + 3);
+}
+
+// The checksum along the handle chain itself, a short batch of handles ahead of the objects,
+// for a table whose whole walk cannot be taken at once; it ends at an entry without an object.
+uint32_t chainWalkCrc() {
+    constexpr int kBatch = 16;
+    commandObj* objects[kBatch];
+    uint32_t words[5 * kBatch];
+    CCrc32 crc;
+    int32_t cursor = 0;
+    while (const int count = obj_index_list::iterator::nextBatch(cursor, objects, kBatch)) {
+        int filled = 0;
+        bool ended = false;
+        for (int i = 0; i < count && !ended; ++i) {
+            ended = !objects[i];
+            if (!ended && isSummedType(objects[i]->objType))
+                filled += objectWords(*objects[i], words + filled);
+        }
+        crc.addBuffer(words, size_t(filled) * sizeof(uint32_t));
+        if (ended)
+            break;
+    }
+    return ~crc.getValue();
 }
 
 void compareReports() {
@@ -89,33 +124,43 @@ void compareReports() {
 } // namespace
 
 uint32_t computeWorldCrc() {
-    // The handles are walked a short batch ahead of the objects: the walk is a chain of
-    // dependent reads, the objects' own reads are not, so the processor overlaps them. An
-    // object's words (its position's three floats, then a patrol link's two words) go to the
-    // checksum a batch at a time, each word's bytes least significant first.
-    static_assert(std::endian::native == std::endian::little);
-    constexpr int kBatch = 16;
-    commandObj* objects[kBatch];
-    uint32_t words[5 * kBatch];
+    // The words go to the checksum in runs of many objects. An object without a node or a patrol
+    // link is copied without a branch on its type, and counted only when its type is summed: the
+    // room for one more copy.
+    constexpr int kRun = 128;
+    uint32_t words[5 * kRun + 3];
     CCrc32 crc;
-    int32_t cursor = 0;
-    while (const int count = obj_index_list::iterator::nextBatch(cursor, objects, kBatch)) {
+    // The objects' reads are independent: the ones a few objects ahead are asked for early, the
+    // three lines the words come from; the last one stands for those after it.
+    constexpr int kAhead = 8;
+    commandObj* objects[obj_index_list::kEntries + kAhead];
+    const int count = obj_index_list::iterator::whole(objects);
+    if (count < 0)
+        return chainWalkCrc();
+    if (count == 0)
+        return ~crc.getValue();
+    std::fill_n(objects + count, kAhead, objects[count - 1]);
+    for (int start = 0; start < count; start += kRun) {
+        const int end = std::min(count, start + kRun);
         int filled = 0;
-        bool ended = false;
-        for (int i = 0; i < count && !ended; ++i) {
-            ended = !objects[i];
-            if (ended || !isSummedType(objects[i]->objType))
+        for (int i = start; i < end; ++i) {
+            const commandObj* ahead = objects[i + kAhead];
+            __builtin_prefetch(&ahead->position);
+            __builtin_prefetch(&ahead->objType);
+            __builtin_prefetch(&ahead->patrolLink);
+            commandObj& object = *objects[i];
+            const int summed = isSummedType(object.objType);
+            if (object.node || object.patrolLink) {
+                if (summed)
+                    filled += objectWords(object, words + filled);
                 continue;
-            const objpos& p = objects[i]->updatePosition();
-            words[filled] = std::bit_cast<uint32_t>(p.x);
-            words[filled + 1] = std::bit_cast<uint32_t>(p.y);
-            words[filled + 2] = std::bit_cast<uint32_t>(p.z);
-            filled += 3;
-            filled += patrolLinkWords(*objects[i], words + filled);
+            }
+            words[filled] = std::bit_cast<uint32_t>(object.position.x);
+            words[filled + 1] = std::bit_cast<uint32_t>(object.position.y);
+            words[filled + 2] = std::bit_cast<uint32_t>(object.position.z);
+            filled += 3 & -summed;
         }
         crc.addBuffer(words, size_t(filled) * sizeof(uint32_t));
-        if (ended)
-            break;
     }
     return ~crc.getValue();
 }

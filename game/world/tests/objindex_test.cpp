@@ -7,6 +7,7 @@
 #include "shell/jx.h"
 #include "shell/wininit.h"
 #include "tests/support/capturesink.h"
+#include "tests/support/handles.h"
 #include "world/comandob.h"
 #include "world/objindex.h"
 
@@ -490,6 +491,92 @@ TEST_F(objectHandles, ALoadedChainThatMissesOrRepeatsAnEntryFailsTheLoad) {
         EXPECT_FALSE(sound) << c.name;
     }
     objects.clear();
+}
+
+// The whole walk at once answers the objects the batched walk answers and leaves the shared walk
+// as it does: over handles given back at the head, inside and at the tail and entries given
+// again; over a chain that other hands wrote (a load, a forgery), which it follows; after more
+// gives than the table has entries. It declines an entry without an object and a looping chain.
+TEST_F(objectHandles, TheWholeWalkAtOnceAnswersAndLeavesWhatBatchesDo) {
+    const auto same = [](const char* what) {
+        std::vector<commandObj*> want;
+        std::vector<commandObj*> batch(16);
+        int32_t cursor = 0;
+        while (const int n = obj_index_list::iterator::nextBatch(cursor, batch.data(), 16))
+            want.insert(want.end(), batch.begin(), batch.begin() + n);
+        const int32_t current = obj_index_list::iterCurrent, next = obj_index_list::iterNext;
+        obj_index_list::iterCurrent = obj_index_list::iterNext = -1;
+        std::vector<commandObj*> all(obj_index_list::kEntries);
+        const int count = obj_index_list::iterator::whole(all.data());
+        ASSERT_GE(count, 0) << what;
+        all.resize(size_t(count));
+        EXPECT_EQ(all, want) << what;
+        EXPECT_EQ(obj_index_list::iterCurrent, current) << what;
+        EXPECT_EQ(obj_index_list::iterNext, next) << what;
+    };
+    same("empty");
+    for (int i = 0; i < 40; ++i)
+        make(i % 4);
+    same("given");
+    objects.erase(objects.begin() + 39);
+    objects.erase(objects.begin() + 17);
+    objects.erase(objects.begin());
+    make(2);
+    same("given back and given");
+    // The entry of colour 1's second handle again, a generation on: at the tail.
+    const int32_t again = 19 + int32_t(obj_index_list::kGenerationStep);
+    objects.erase(std::find_if(objects.begin(), objects.end(),
+                               [](const auto& o) { return o->handleRecord.handle == 19; }));
+    objects.push_back(std::make_unique<handleHolder>());
+    objects.back()->owner = players[1];
+    ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), again));
+    same("an entry given again");
+    ASSERT_EQ(liveOrder().back(), again);
+
+    // The head moved to the tail by hand.
+    const int32_t first = obj_index_list::liveHead;
+    const int32_t second = obj_index_list::table[first & 0xFFF].next;
+    obj_index_list::liveHead = second;
+    obj_index_list::table[second & 0xFFF].previous = 0;
+    obj_index_list::table[obj_index_list::liveTail & 0xFFF].next = first;
+    obj_index_list::table[first & 0xFFF].previous = obj_index_list::liveTail;
+    obj_index_list::table[first & 0xFFF].next = 0;
+    obj_index_list::liveTail = first;
+    same("written by hand");
+    objects.erase(objects.begin() + 5);
+    same("written by hand, then given back");
+
+    std::vector<handleHolder*> saved;
+    for (auto& o : objects)
+        saved.push_back(o.get());
+    bool sound = false;
+    std::vector<handleHolder*> loaded = roundTrip(saved, sound);
+    ASSERT_TRUE(sound);
+    for (handleHolder* o : saved)
+        o->handleRecord.handle = 0; // the loaded table is not theirs
+    same("loaded");
+    for (handleHolder* o : loaded)
+        delete o;
+
+    obj_index_list::resetAll();
+    objects.clear();
+    for (int i = 0; i < 3 * obj_index_list::kEntries; ++i) {
+        make(i % 9);
+        if (objects.size() > 50)
+            objects.erase(objects.begin() + long(i % 50));
+    }
+    same("many more gives than entries");
+
+    std::vector<commandObj*> all(obj_index_list::kEntries);
+    commandObj* held = obj_index_list::table[obj_index_list::liveTail & 0xFFF].object;
+    obj_index_list::table[obj_index_list::liveTail & 0xFFF].object = nullptr;
+    EXPECT_EQ(obj_index_list::iterator::whole(all.data()), -1) << "an entry without an object";
+    obj_index_list::table[obj_index_list::liveTail & 0xFFF].object = held;
+    const int32_t tail = obj_index_list::liveTail;
+    obj_index_list::table[tail & 0xFFF].next = obj_index_list::liveHead;
+    EXPECT_EQ(obj_index_list::iterator::whole(all.data()), -1) << "a looping chain";
+    obj_index_list::table[tail & 0xFFF].next = 0;
+    same("mended");
 }
 
 } // namespace

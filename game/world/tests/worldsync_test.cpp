@@ -164,6 +164,29 @@ TEST_F(worldSync, ACrowdIsSummedAsOneRunOfBytes) {
     objects.clear();
 }
 
+// The order is the chain's also when other hands wrote it (as a load does); an entry without an
+// object ends the sum there.
+TEST_F(worldSync, TheChainAsWrittenGivesTheOrderAndAnEntryWithoutAnObjectEndsIt) {
+    for (int i = 0; i < 3; ++i) {
+        objects.push_back(std::make_unique<placedObject>(10 + i, float(i), 1.0f, 2.0f));
+        ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), 21 + 9 * i));
+    }
+    EXPECT_EQ(computeWorldCrc(), zlibCrc({0.0f, 1.0f, 2.0f, 1.0f, 1.0f, 2.0f, 2.0f, 1.0f, 2.0f}));
+    // 30 first, then 21 and 39.
+    obj_index_list_struct* table = obj_index_list::table;
+    obj_index_list::liveHead = 30;
+    table[30].previous = 0;
+    table[30].next = 21;
+    table[21].previous = 30;
+    table[21].next = 39;
+    table[39].previous = 21;
+    EXPECT_EQ(computeWorldCrc(), zlibCrc({1.0f, 1.0f, 2.0f, 0.0f, 1.0f, 2.0f, 2.0f, 1.0f, 2.0f}));
+    table[21].object = nullptr;
+    EXPECT_EQ(computeWorldCrc(), zlibCrc({1.0f, 1.0f, 2.0f}));
+    table[21].object = objects[0].get();
+    objects.clear();
+}
+
 TEST_F(worldSync, AUnitOnAPatrolAddsThePathsPlaceAndItsWaypoint) {
     objects.push_back(std::make_unique<placedObject>(12, 1.5f, 2.0f, 3.0f));
     ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), 21));
