@@ -166,19 +166,31 @@ endfunction()
 # the targets' runs alone took a sixth of what the whole test run may take on 8 cores; longer
 # runs are made by hand). MAX_LEN lets inputs grow past what the seeds suggest (libFuzzer's own
 # guess), up to the limits the code under test has to enforce.
+# PROGRAM <program>: the target's entry points are compiled under names of their own into an
+# object library <name> and linked into <program> (made by jx_add_fuzz_program) with the other
+# targets of that program: targets that link the whole game share one link of it instead of one
+# each. fuzz/<name> is then a link to the program, which runs the target its name says.
 function(jx_add_fuzz name)
   if(NOT JX_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "SEEDS;SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS;SECONDS;MAX_LEN;PROGRAM" "SOURCES;LIBS" ${ARGN})
   if(NOT F_SECONDS)
     set(F_SECONDS 10)
   endif()
-  add_executable(${name} ${F_SOURCES})
-  target_link_libraries(${name} PRIVATE ${F_LIBS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
-    BUILD_RPATH "${JX_STAGE_DIR}/bin")
+  if(F_PROGRAM)
+    add_library(${name} OBJECT ${F_SOURCES})
+    target_link_libraries(${name} PUBLIC ${F_LIBS})
+    target_compile_definitions(${name} PRIVATE LLVMFuzzerTestOneInput=jxFuzzRun_${name}
+      LLVMFuzzerInitialize=jxFuzzStart_${name})
+    set_property(GLOBAL APPEND PROPERTY JX_FUZZ_PROGRAM_${F_PROGRAM} ${name})
+  else()
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+      BUILD_RPATH "${JX_STAGE_DIR}/bin")
+  endif()
   # The corpus grows in the build tree; the committed seeds are only read.
   set(corpus ${CMAKE_BINARY_DIR}/fuzz/corpus/${name})
   file(MAKE_DIRECTORY ${corpus})
@@ -191,13 +203,46 @@ function(jx_add_fuzz name)
     set(length -max_len=${F_MAX_LEN})
   endif()
   add_test(NAME fuzz.${name}
-    COMMAND ${name} -max_total_time=${F_SECONDS} -print_final_stats=1 ${length} ${dirs}
+    COMMAND ${CMAKE_BINARY_DIR}/fuzz/${name} -max_total_time=${F_SECONDS} -print_final_stats=1 ${length} ${dirs}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   jx_test_environment(env)
   # The longest tests of the tree: CTest starts them first, the unit tests fill the other
   # processors around them.
   set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 COST ${F_SECONDS}
     LABELS fuzz)
+endfunction()
+
+# jx_add_fuzz_program(<program> [LIBS ...]): the program of the fuzz targets added with PROGRAM
+# <program> (after them), and fuzz/<name> for each, a link to it. LIBS are linked into the program
+# itself: an object library among the targets' own (their objects reach no further).
+function(jx_add_fuzz_program program)
+  if(NOT JX_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  get_property(targets GLOBAL PROPERTY JX_FUZZ_PROGRAM_${program})
+  set(declarations "")
+  set(entries "")
+  foreach(t ${targets})
+    string(APPEND declarations "int jxFuzzRun_${t}(const uint8_t*, size_t);\n"
+      "__attribute__((weak)) int jxFuzzStart_${t}(int*, char***);\n")
+    string(APPEND entries "    {\"${t}\", jxFuzzRun_${t}, jxFuzzStart_${t}},\n")
+  endforeach()
+  set(table ${CMAKE_CURRENT_BINARY_DIR}/${program}_targets.cpp)
+  file(CONFIGURE OUTPUT ${table} CONTENT "#include \"fuzzprogram.h\"\n\nextern \"C\" {\n\
+${declarations}}\n\nconst jxFuzzTarget jxFuzzTargets[] = {\n${entries}};\n\
+const size_t jxFuzzTargetCount = sizeof jxFuzzTargets / sizeof jxFuzzTargets[0];\n" @ONLY)
+  add_executable(${program} ${CMAKE_SOURCE_DIR}/testing/fuzzprogram.cpp ${table})
+  target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/testing)
+  target_link_libraries(${program} PRIVATE ${targets} ${F_LIBS})
+  target_link_options(${program} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+    BUILD_RPATH "${JX_STAGE_DIR}/bin")
+  foreach(t ${targets})
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink ${program} ${CMAKE_BINARY_DIR}/fuzz/${t}
+      VERBATIM)
+  endforeach()
 endfunction()
 
 # jx_add_product_target(): jx_product, all that the tree builds by default except the unit-test
