@@ -243,6 +243,15 @@ const size_t jxFuzzTargetCount = sizeof jxFuzzTargets / sizeof jxFuzzTargets[0];
       COMMAND ${CMAKE_COMMAND} -E create_symlink ${program} ${CMAKE_BINARY_DIR}/fuzz/${t}
       VERBATIM)
   endforeach()
+  # Started under a name that is none of its targets', it runs none (a default target would
+  # leave the others unfuzzed while every run passed) and lists them.
+  list(GET targets -1 last)
+  add_test(NAME fuzz.${program}:unnamed COMMAND ${program} -runs=0
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  jx_test_environment(env)
+  set_tests_properties(fuzz.${program}:unnamed PROPERTIES ENVIRONMENT "${env}" TIMEOUT 60
+    LABELS fuzz
+    PASS_REGULAR_EXPRESSION "start this program as one of its fuzz targets[^\n]*\n(  [a-z_]+\n)*  ${last}\n")
 endfunction()
 
 # jx_add_product_target(): jx_product, all that the tree builds by default except the unit-test
