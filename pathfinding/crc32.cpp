@@ -281,7 +281,7 @@ void CCrc32::addLong(uint32_t v) {
 }
 
 void CCrc32::addBuffer(const void* bytes, size_t length) {
-    addBufferBy(length >= 64 ? detectedPath() : Path::table, bytes, length);
+    addBufferBy(Path::fold512, bytes, length);
 }
 
 void CCrc32::addBufferBy(Path path, const void* bytes, size_t length) {
@@ -290,11 +290,12 @@ void CCrc32::addBufferBy(Path path, const void* bytes, size_t length) {
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     if (table == kStandardTable.data()) {
 #if defined(__x86_64__)
-        path = std::min(path, detectedPath());
-        if (path != Path::table && length >= 64) {
+        // Short buffers, most of a network message's, do not ask the processor.
+        const Path usable = length >= 64 ? std::min(path, detectedPath()) : Path::table;
+        if (usable != Path::table) {
             const size_t whole = length & ~size_t(15);
-            value = path == Path::fold512 && whole >= 256 ? foldBy512(p, whole, value)
-                                                          : foldBy128(p, whole, value);
+            value = usable == Path::fold512 && whole >= 256 ? foldBy512(p, whole, value)
+                                                            : foldBy128(p, whole, value);
             p += whole;
             length -= whole;
         }
