@@ -1,6 +1,7 @@
 // CCrc32: table-driven CRC-32 over a reflected polynomial.
 #include "crc32.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -54,11 +55,100 @@ uint32_t fourBytes(uint32_t x) {
     return t[3][x & 0xFFu] ^ t[2][(x >> 8) & 0xFFu] ^ t[1][(x >> 16) & 0xFFu] ^ t[0][x >> 24];
 }
 
+// Carry-less folding constants of the standard polynomial, in the reflected order the register
+// keeps: the register of x^n mod P is 0x80000000 (x^0) multiplied by x n times, a right shift
+// each. The multiplier takes them one bit up, 33 bits wide.
+constexpr uint64_t reflectedPowerOfX(unsigned n) {
+    uint32_t r = 0x80000000u;
+    for (unsigned i = 0; i < n; ++i)
+        r = (r & 1u) ? (r >> 1) ^ kStandardPolynomial : r >> 1;
+    return uint64_t(r) << 1;
+}
+
+// P in the plain order, x^32 included.
+constexpr uint64_t kPlainP = 0x104C11DB7u;
+
+// The same power the plain way (x^32 is 0x04C11DB7, each step a left shift), then reflected: an
+// independent derivation the constants are checked against when this file is compiled.
+constexpr uint64_t plainPowerOfX(unsigned n) {
+    uint64_t r = 1;
+    for (unsigned i = 0; i < n; ++i) {
+        r <<= 1;
+        if (r >> 32)
+            r ^= kPlainP;
+    }
+    uint64_t reflected = 0;
+    for (int bit = 0; bit < 32; ++bit)
+        reflected |= ((r >> bit) & 1u) << (31 - bit);
+    return reflected << 1;
+}
+
+// Barrett's constant: the quotient of x^64 by P (33 bits), reflected.
+constexpr uint64_t plainQuotientOfX64() {
+    unsigned __int128 remainder = static_cast<unsigned __int128>(1) << 64;
+    uint64_t quotient = 0;
+    for (int bit = 64; bit >= 32; --bit) {
+        if ((remainder >> bit) & 1u) {
+            remainder ^= static_cast<unsigned __int128>(kPlainP) << (bit - 32);
+            quotient |= uint64_t(1) << (bit - 32);
+        }
+    }
+    return quotient;
+}
+
+constexpr unsigned __int128 carrylessProduct(uint64_t a, uint64_t b) {
+    unsigned __int128 product = 0;
+    for (int bit = 0; bit < 64; ++bit)
+        if ((b >> bit) & 1u)
+            product ^= static_cast<unsigned __int128>(a) << bit;
+    return product;
+}
+
+// q * P leaves a remainder of degree below 32 of x^64.
+static_assert(carrylessProduct(plainQuotientOfX64(), kPlainP) >> 32 == uint64_t(1) << 32);
+
+constexpr uint64_t reflectedQuotientOfX64() {
+    const uint64_t quotient = plainQuotientOfX64();
+    uint64_t reflected = 0;
+    for (int bit = 0; bit < 33; ++bit)
+        reflected |= ((quotient >> bit) & 1u) << (32 - bit);
+    return reflected;
+}
+
+// A fold over d bits: the low half of a 128-bit block times x^(d+32), the high half x^(d-32).
+struct foldConstants {
+    uint64_t low, high;
+};
+
+constexpr foldConstants foldOver(unsigned bits) {
+    return {reflectedPowerOfX(bits + 32), reflectedPowerOfX(bits - 32)};
+}
+
+constexpr foldConstants kFold128 = foldOver(128);
+constexpr foldConstants kFold512 = foldOver(512);
+constexpr foldConstants kFold2048 = foldOver(2048);
+constexpr uint64_t kToThirtyTwo = reflectedPowerOfX(64);
+constexpr uint64_t kBarrett = reflectedQuotientOfX64();
+constexpr uint64_t kReflectedP = (uint64_t(kStandardPolynomial) << 1) | 1u;
+
+constexpr bool agreesWithPlainDerivation(foldConstants k, unsigned bits) {
+    return k.low == plainPowerOfX(bits + 32) && k.high == plainPowerOfX(bits - 32);
+}
+static_assert(agreesWithPlainDerivation(kFold128, 128));
+static_assert(agreesWithPlainDerivation(kFold512, 512));
+static_assert(agreesWithPlainDerivation(kFold2048, 2048));
+static_assert(kToThirtyTwo == plainPowerOfX(64));
+
 #if defined(__x86_64__)
 #define JX_CLMUL __attribute__((target("pclmul,sse4.1")))
+#define JX_CLMUL512 __attribute__((target("pclmul,sse4.1,avx512f,vpclmulqdq")))
 
 JX_CLMUL inline __m128i load(const uint8_t* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+JX_CLMUL inline __m128i constants(foldConstants k) {
+    return _mm_set_epi64x(int64_t(k.high), int64_t(k.low));
 }
 
 // a times k (its low and its high halves) folded onto b.
@@ -68,16 +158,29 @@ JX_CLMUL inline __m128i fold(__m128i a, __m128i k, __m128i b) {
     return _mm_xor_si128(_mm_xor_si128(high, low), b);
 }
 
+// The last 16-byte blocks folded in, then 128 bits to 64 and Barrett's reduction to 32: the
+// register.
+JX_CLMUL uint32_t finishFold(__m128i x1, const uint8_t* p, size_t length) {
+    const __m128i k128 = constants(kFold128);
+    for (; length >= 16; p += 16, length -= 16)
+        x1 = fold(x1, k128, load(p));
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    const __m128i to32 = _mm_set_epi64x(0, int64_t(kToThirtyTwo));
+    const __m128i barrett = _mm_set_epi64x(int64_t(kBarrett), int64_t(kReflectedP));
+    __m128i x = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k128, 0x10));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), to32, 0x00),
+                      _mm_srli_si128(x, 4));
+    __m128i r = _mm_clmulepi64_si128(_mm_and_si128(x, low32), barrett, 0x10);
+    r = _mm_clmulepi64_si128(_mm_and_si128(r, low32), barrett, 0x00);
+    return uint32_t(_mm_extract_epi32(_mm_xor_si128(x, r), 1));
+}
+
 // Long buffers (the world checksum gathers kilobytes of positions) are folded with carry-less
-// multiplication, 64 bytes a step, where the processor has it: the constants are the standard
-// polynomial's x^(4*128+32), x^(4*128-32), x^(128+32), x^(128-32) and x^64 mod P, bit-reflected,
-// then P itself and the Barrett constant. Takes and returns the running register; length is a
+// multiplication, 64 bytes a step. Takes and returns the running register; length is a
 // multiple of 16, at least 64.
-JX_CLMUL uint32_t foldWithCarrylessMultiply(const uint8_t* p, size_t length, uint32_t value) {
-    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
-    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
-    const __m128i k5k0 = _mm_set_epi64x(0, 0x0163cd6124);
-    const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+JX_CLMUL uint32_t foldBy128(const uint8_t* p, size_t length, uint32_t value) {
+    const __m128i k512 = constants(kFold512);
+    const __m128i k128 = constants(kFold128);
     __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(int(value)));
     __m128i x2 = load(p + 16);
     __m128i x3 = load(p + 32);
@@ -85,33 +188,77 @@ JX_CLMUL uint32_t foldWithCarrylessMultiply(const uint8_t* p, size_t length, uin
     p += 64;
     length -= 64;
     for (; length >= 64; p += 64, length -= 64) {
-        x1 = fold(x1, k1k2, load(p));
-        x2 = fold(x2, k1k2, load(p + 16));
-        x3 = fold(x3, k1k2, load(p + 32));
-        x4 = fold(x4, k1k2, load(p + 48));
+        x1 = fold(x1, k512, load(p));
+        x2 = fold(x2, k512, load(p + 16));
+        x3 = fold(x3, k512, load(p + 32));
+        x4 = fold(x4, k512, load(p + 48));
     }
-    x1 = fold(x1, k3k4, x2);
-    x1 = fold(x1, k3k4, x3);
-    x1 = fold(x1, k3k4, x4);
-    for (; length >= 16; p += 16, length -= 16)
-        x1 = fold(x1, k3k4, load(p));
-
-    // 128 bits to 64, then the Barrett reduction to 32.
-    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
-    __m128i x = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
-    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), k5k0, 0x00),
-                      _mm_srli_si128(x, 4));
-    __m128i r = _mm_clmulepi64_si128(_mm_and_si128(x, low32), poly, 0x10);
-    r = _mm_clmulepi64_si128(_mm_and_si128(r, low32), poly, 0x00);
-    return uint32_t(_mm_extract_epi32(_mm_xor_si128(x, r), 1));
+    x1 = fold(x1, k128, x2);
+    x1 = fold(x1, k128, x3);
+    x1 = fold(x1, k128, x4);
+    return finishFold(x1, p, length);
 }
 
-bool hasCarrylessMultiply() {
-    static const bool has = [] {
+JX_CLMUL512 inline __m512i load512(const uint8_t* at) {
+    return _mm512_loadu_si512(at);
+}
+
+// Each 128-bit lane of a times k folded onto b (a three-way XOR).
+JX_CLMUL512 inline __m512i fold512(__m512i a, __m512i k, __m512i b) {
+    const __m512i low = _mm512_clmulepi64_epi128(a, k, 0x00);
+    const __m512i high = _mm512_clmulepi64_epi128(a, k, 0x11);
+    return _mm512_ternarylogic_epi64(low, high, b, 0x96);
+}
+
+JX_CLMUL512 inline __m512i constants512(foldConstants k) {
+    return _mm512_broadcast_i32x4(constants(k));
+}
+
+// As foldBy128, four times as wide: 256 bytes a step in four registers of four lanes. Length is
+// a multiple of 16, at least 256.
+JX_CLMUL512 uint32_t foldBy512(const uint8_t* p, size_t length, uint32_t value) {
+    const __m512i k2048 = constants512(kFold2048);
+    const __m512i k512 = constants512(kFold512);
+    __m512i z1 =
+        _mm512_xor_si512(load512(p), _mm512_zextsi128_si512(_mm_cvtsi32_si128(int(value))));
+    __m512i z2 = load512(p + 64);
+    __m512i z3 = load512(p + 128);
+    __m512i z4 = load512(p + 192);
+    p += 256;
+    length -= 256;
+    for (; length >= 256; p += 256, length -= 256) {
+        z1 = fold512(z1, k2048, load512(p));
+        z2 = fold512(z2, k2048, load512(p + 64));
+        z3 = fold512(z3, k2048, load512(p + 128));
+        z4 = fold512(z4, k2048, load512(p + 192));
+    }
+    z1 = fold512(z1, k512, z2);
+    z1 = fold512(z1, k512, z3);
+    z1 = fold512(z1, k512, z4);
+    for (; length >= 64; p += 64, length -= 64)
+        z1 = fold512(z1, k512, load512(p));
+    const __m128i k128 = constants(kFold128);
+    __m128i x1 = _mm512_extracti32x4_epi32(z1, 0);
+    x1 = fold(x1, k128, _mm512_extracti32x4_epi32(z1, 1));
+    x1 = fold(x1, k128, _mm512_extracti32x4_epi32(z1, 2));
+    x1 = fold(x1, k128, _mm512_extracti32x4_epi32(z1, 3));
+    return finishFold(x1, p, length);
+}
+
+CCrc32::Path detectedPath() {
+    static const CCrc32::Path path = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+        if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("sse4.1"))
+            return CCrc32::Path::table;
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq"))
+            return CCrc32::Path::fold512;
+        return CCrc32::Path::fold128;
     }();
-    return has;
+    return path;
+}
+#else
+CCrc32::Path detectedPath() {
+    return CCrc32::Path::table;
 }
 #endif
 
@@ -134,14 +281,21 @@ void CCrc32::addLong(uint32_t v) {
 }
 
 void CCrc32::addBuffer(const void* bytes, size_t length) {
+    addBufferBy(Path::fold512, bytes, length);
+}
+
+void CCrc32::addBufferBy(Path path, const void* bytes, size_t length) {
     if (!bytes)
         return;
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     if (table == kStandardTable.data()) {
 #if defined(__x86_64__)
-        if (length >= 64 && hasCarrylessMultiply()) {
+        // Short buffers, most of a network message's, do not ask the processor.
+        const Path usable = length >= 64 ? std::min(path, detectedPath()) : Path::table;
+        if (usable != Path::table) {
             const size_t whole = length & ~size_t(15);
-            value = foldWithCarrylessMultiply(p, whole, value);
+            value = usable == Path::fold512 && whole >= 256 ? foldBy512(p, whole, value)
+                                                            : foldBy128(p, whole, value);
             p += whole;
             length -= whole;
         }
@@ -157,6 +311,10 @@ void CCrc32::addBuffer(const void* bytes, size_t length) {
     }
     for (size_t i = 0; i < length; ++i)
         addByte(p[i]);
+}
+
+CCrc32::Path CCrc32::fastestPath() {
+    return detectedPath();
 }
 
 void CCrc32::buildTable(uint32_t polynomial, uint32_t* out) {

@@ -30,6 +30,15 @@ class JX_CRC32_VISIBILITY CCrc32 {
     void addLong(uint32_t v);
     void addBuffer(const void* bytes, size_t length);
 
+    // How the standard polynomial takes a long buffer: eight bytes a table step, or folded by
+    // carry-less multiplication 128 or 512 bits wide. Every path gives the same register.
+    enum class Path { table, fold128, fold512 };
+    // The widest the processor has; addBuffer takes it.
+    static Path fastestPath();
+    // addBuffer by the given path, or by the fastest one where the processor lacks it: the
+    // tests keep each path covered whatever machine they run on.
+    void addBufferBy(Path path, const void* bytes, size_t length);
+
     // Builds an own table for a reflected polynomial; true on failure (no memory), false on
     // success. The running value is kept.
     bool initFromPolynomial(uint32_t polynomial);

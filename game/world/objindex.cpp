@@ -331,6 +331,9 @@ int obj_index_list::iterator::whole(commandObj** out) {
         int32_t h = givenOrder[0];
         uint32_t strays = uint32_t(liveHead ^ h);
         bool emptyEntry = false;
+        // A handful of instructions an entry: unrolled, the loop's own count and test are a
+        // quarter of them.
+#pragma GCC unroll 4
         for (int i = 0; i < count; ++i) {
             const int32_t following = givenOrder[i + 1];
             const obj_index_list_struct& e = entryOf(h);

@@ -17,6 +17,7 @@
 #include "crc32.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -27,8 +28,23 @@ namespace {
 // The last frame number the check ran for; -1 none since the reset.
 int64_t lastCheckedFrame = -1;
 
-bool isSummedType(int type) {
+constexpr bool isSummedType(int type) {
     return (type >= 1 && type <= 70) || type == 76;
+}
+
+// The position words an object of a type adds, for the types below 127; every other type adds
+// none, as 127 does. One look-up instead of the comparisons of every object.
+constexpr uint32_t kLastLookedUpType = 127;
+constexpr std::array<uint8_t, kLastLookedUpType + 1> kPositionWords = [] {
+    std::array<uint8_t, kLastLookedUpType + 1> words{};
+    for (uint32_t type = 0; type <= kLastLookedUpType; ++type)
+        words[type] = isSummedType(int(type)) ? 3 : 0;
+    return words;
+}();
+static_assert(kPositionWords[kLastLookedUpType] == 0);
+
+int positionWords(int type) {
+    return kPositionWords[std::min(uint32_t(type), kLastLookedUpType)];
 }
 
 // A unit on a patrol path adds the path's place in the level's list (from 1; 0 for a path the
@@ -142,25 +158,27 @@ uint32_t computeWorldCrc() {
     std::fill_n(objects + count, kAhead, objects[count - 1]);
     for (int start = 0; start < count; start += kRun) {
         const int end = std::min(count, start + kRun);
-        int filled = 0;
+        uint32_t* out = words;
         for (int i = start; i < end; ++i) {
             const commandObj* ahead = objects[i + kAhead];
             __builtin_prefetch(&ahead->position);
             __builtin_prefetch(&ahead->objType);
             __builtin_prefetch(&ahead->patrolLink);
             commandObj& object = *objects[i];
-            const int summed = isSummedType(object.objType);
-            if (object.node || object.patrolLink) {
-                if (summed)
-                    filled += objectWords(object, words + filled);
+            const int type = object.objType;
+            // One test for both: most objects have neither.
+            if ((reinterpret_cast<uintptr_t>(object.node) |
+                 reinterpret_cast<uintptr_t>(object.patrolLink)) != 0) {
+                if (isSummedType(type))
+                    out += objectWords(object, out);
                 continue;
             }
-            words[filled] = std::bit_cast<uint32_t>(object.position.x);
-            words[filled + 1] = std::bit_cast<uint32_t>(object.position.y);
-            words[filled + 2] = std::bit_cast<uint32_t>(object.position.z);
-            filled += 3 & -summed;
+            out[0] = std::bit_cast<uint32_t>(object.position.x);
+            out[1] = std::bit_cast<uint32_t>(object.position.y);
+            out[2] = std::bit_cast<uint32_t>(object.position.z);
+            out += positionWords(type);
         }
-        crc.addBuffer(words, size_t(filled) * sizeof(uint32_t));
+        crc.addBuffer(words, size_t(out - words) * sizeof(uint32_t));
     }
     return ~crc.getValue();
 }

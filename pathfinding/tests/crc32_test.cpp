@@ -76,6 +76,100 @@ TEST(Crc32, LongBuffersAtEveryAlignmentEqualZlib) {
               zlibCrc(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 1005)));
 }
 
+namespace {
+
+// The paths this processor has (the table always).
+std::vector<CCrc32::Path> availablePaths() {
+    std::vector<CCrc32::Path> paths;
+    for (CCrc32::Path p : {CCrc32::Path::table, CCrc32::Path::fold128, CCrc32::Path::fold512})
+        if (p <= CCrc32::fastestPath())
+            paths.push_back(p);
+    return paths;
+}
+
+// A bit at a time, nothing shared with the class.
+uint32_t bitwiseCrc(const uint8_t* bytes, size_t length) {
+    uint32_t r = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) {
+        r ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            r = (r & 1u) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
+    }
+    return ~r;
+}
+
+uint32_t crcBy(CCrc32::Path path, const uint8_t* bytes, size_t length) {
+    CCrc32 crc;
+    crc.addBufferBy(path, bytes, length);
+    return finished(crc);
+}
+
+std::vector<uint8_t> randomBytes(size_t length, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::vector<uint8_t> bytes(length);
+    for (uint8_t& b : bytes)
+        b = uint8_t(gen());
+    return bytes;
+}
+
+} // namespace
+
+// Each path over every length up to 300 (the table's tail after 16-byte blocks, the 64-byte and
+// 256-byte steps and their edges) at every alignment of the start, against a bitwise CRC and
+// zlib; then a few long ones.
+TEST(Crc32, EveryPathAtEveryLengthAndAlignmentEqualsTheBitwiseCrc) {
+    const std::vector<uint8_t> bytes = randomBytes(100003 + 16, 11u);
+    for (CCrc32::Path path : availablePaths()) {
+        for (size_t offset = 0; offset < 16; ++offset) {
+            const uint8_t* at = bytes.data() + offset;
+            for (size_t length = 0; length <= 300; ++length) {
+                const uint32_t expected = bitwiseCrc(at, length);
+                ASSERT_EQ(crcBy(path, at, length), expected)
+                    << int(path) << ": " << length << " at " << offset;
+                ASSERT_EQ(uint32_t(crc32(0L, at, uInt(length))), expected) << length;
+            }
+            for (size_t length : {511, 512, 1024 + 48, 1536, 4096 + 13, 24000, 100003})
+                ASSERT_EQ(crcBy(path, at, length), uint32_t(crc32(0L, at, uInt(length))))
+                    << int(path) << ": " << length << " at " << offset;
+        }
+    }
+}
+
+// A running register carried into a fold: every split of a buffer into two calls, and into
+// three at uneven points.
+TEST(Crc32, EveryPathCarriesTheRegisterAcrossCalls) {
+    const std::vector<uint8_t> bytes = randomBytes(700, 12u);
+    const uint32_t expected = zlibCrc(bytes);
+    for (CCrc32::Path path : availablePaths()) {
+        for (size_t split = 0; split <= bytes.size(); ++split) {
+            CCrc32 crc;
+            crc.addBufferBy(path, bytes.data(), split);
+            crc.addBufferBy(path, bytes.data() + split, bytes.size() - split);
+            ASSERT_EQ(finished(crc), expected) << int(path) << " split at " << split;
+        }
+        for (size_t first : {1, 3, 63, 65, 255, 257}) {
+            CCrc32 crc;
+            crc.addBufferBy(path, bytes.data(), first);
+            crc.addBufferBy(path, bytes.data() + first, 300);
+            crc.addBufferBy(path, bytes.data() + first + 300, bytes.size() - first - 300);
+            EXPECT_EQ(finished(crc), expected) << int(path) << " from " << first;
+        }
+    }
+}
+
+// Uniform data: all-zero blocks leave the starting register alone to fold through, all-one
+// blocks set every bit of every lane.
+TEST(Crc32, EveryPathOverAllZeroAndAllOneBytes) {
+    for (uint8_t fill : {uint8_t(0x00), uint8_t(0xFF)}) {
+        for (size_t length : {64, 80, 256, 272, 1000, 4096}) {
+            const std::vector<uint8_t> bytes(length, fill);
+            for (CCrc32::Path path : availablePaths())
+                EXPECT_EQ(crcBy(path, bytes.data(), length), zlibCrc(bytes))
+                    << int(path) << ": " << length << " of " << int(fill);
+        }
+    }
+}
+
 TEST(Crc32, EmptyBufferChangesNothing) {
     CCrc32 crc;
     crc.addBuffer("", 0);

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -116,6 +117,35 @@ TEST_F(worldSync, TheChecksumIsTheCrc32OfThePositionsInHandleOrder) {
                                           1e-30f, 5.0f, 6.0f, 123.456f, 7.0f, -8.0f}));
     objects.clear();
     EXPECT_EQ(computeWorldCrc(), 0u);
+}
+
+// Every edge of the summed types, for an object that is only placed and for one on a patrol
+// (which the checksum takes another way): out of range below, at either end of 1..70, around 76,
+// around the last small type and far out either side.
+TEST_F(worldSync, OnlyTheSummedTypesCountAtEveryEdgeOfTheirRange) {
+    patrolPath path("a", nullptr, 0, 0, 0);
+    patrolPath::allPaths = {&path};
+    const struct {
+        int type;
+        bool summed;
+    } cases[] = {
+        {INT32_MIN, false}, {-1, false},        {0, false},   {1, true},    {2, true},
+        {69, true},         {70, true},         {71, false},  {75, false},  {76, true},
+        {77, false},        {126, false},       {127, false}, {128, false}, {255, false},
+        {256 + 1, false},   {INT32_MAX, false},
+    };
+    for (const auto& c : cases) {
+        objects.push_back(std::make_unique<placedObject>(c.type, 2.5f, -1.0f, 8.0f));
+        ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), 21));
+        EXPECT_EQ(computeWorldCrc(), c.summed ? zlibCrc({2.5f, -1.0f, 8.0f}) : 0u) << c.type;
+        objects.back()->joinPatrolPath(&path, 0);
+        objects.back()->patrolLink->index = 5;
+        EXPECT_EQ(computeWorldCrc(), c.summed ? zlibCrc({2.5f, -1.0f, 8.0f}, {1, 5}) : 0u)
+            << c.type << " on a patrol";
+        objects.back()->leavePatrolPath();
+        objects.clear();
+    }
+    patrolPath::allPaths.clear();
 }
 
 // Hundreds of objects, some on patrols: their words reach the checksum in batches, which must
