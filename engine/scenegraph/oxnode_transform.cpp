@@ -509,32 +509,33 @@ namespace {
 constexpr int kMemoAncestors = 4;
 
 // Everything a placement reads, as raw words: equal words give the same answers bit for bit.
+// The words are copied as they lie in memory, a vector or a matrix at a time.
 struct PlacementKey {
     uint32_t words[64 + 16 * kMemoAncestors];
     int count = 0;
 
+    void addBytes(const void* p, size_t n) {
+        std::memcpy(words + count, p, n);
+        count += int(n / sizeof(uint32_t));
+    }
     void add(uint32_t u) { words[count++] = u; }
     void add(uint64_t u) {
         add(uint32_t(u));
         add(uint32_t(u >> 32));
     }
-    void add(float f) {
-        uint32_t u;
-        std::memcpy(&u, &f, sizeof u);
-        add(u);
-    }
+    void add(float f) { addBytes(&f, sizeof f); }
     void add(const oxCVector3d& v) {
-        add(v.x);
-        add(v.y);
-        add(v.z);
+        static_assert(sizeof(oxCVector3d) == 3 * sizeof(float));
+        addBytes(&v, sizeof v);
     }
-    void add(const oxCMatrix4d& m) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                add(m.getElement(r, c));
-    }
+    void add(const oxCMatrix4d& m) { addBytes(&m.getElement(0, 0), 16 * sizeof(float)); }
     bool operator==(const PlacementKey& o) const {
         return count == o.count && std::memcmp(words, o.words, sizeof(uint32_t) * count) == 0;
+    }
+    // The words in use alone.
+    void copyFrom(const PlacementKey& o) {
+        count = o.count;
+        std::memcpy(words, o.words, sizeof(uint32_t) * count);
     }
 };
 
@@ -737,7 +738,7 @@ void oxCNode::placeOnGround() {
     if (keyed) {
         if (!memo)
             memo = ground_placement = new GroundPlacement;
-        memo->key = key;
+        memo->key.copyFrom(key);
         memo->pitch = pitchDegrees;
         memo->roll = rollDegrees;
         memo->height = height;

@@ -72,6 +72,25 @@ struct GridCell {
     return right + (d - right) * w / fz;
 }
 
+// The normal of the cell's triangle under the position.
+[[gnu::always_inline]] inline oxCVector3d normalIn(const GridCell& c) {
+    const oxCVector3d p00(0.0f, c.h00, 0.0f), p10(1.0f, c.h10, 0.0f);
+    const oxCVector3d p01(0.0f, c.h01, 1.0f), p11(1.0f, c.h11, 1.0f);
+    oxCVector3d n;
+    if ((c.cx + c.cz) % 2 == 0) {
+        if (c.fz <= c.fx)
+            n.normalOf3Points(p00, p10, p11);
+        else
+            n.normalOf3Points(p00, p11, p01);
+    } else {
+        if (c.fx + c.fz < 1.0f)
+            n.normalOf3Points(p00, p10, p01);
+        else
+            n.normalOf3Points(p10, p11, p01);
+    }
+    return n;
+}
+
 // The corners of one triangle of a cell (codes 0 P00, 1 P10, 2 P11, 3 P01) and the edge code of
 // each of its edges (point i to point i + 1).
 struct CellTriangle {
@@ -164,21 +183,7 @@ oxCVector3d oxCMap::get_interpolated_normal(float gx, float gz) const {
     CellSample c;
     if (!sampleCell(gx, gz, c))
         return oxCVector3d(0.0f, 1.0f, 0.0f);
-    const oxCVector3d p00(0.0f, c.h00, 0.0f), p10(1.0f, c.h10, 0.0f);
-    const oxCVector3d p01(0.0f, c.h01, 1.0f), p11(1.0f, c.h11, 1.0f);
-    oxCVector3d n;
-    if ((c.cx + c.cz) % 2 == 0) {
-        if (c.fz <= c.fx)
-            n.normalOf3Points(p00, p10, p11);
-        else
-            n.normalOf3Points(p00, p11, p01);
-    } else {
-        if (c.fx + c.fz < 1.0f)
-            n.normalOf3Points(p00, p10, p01);
-        else
-            n.normalOf3Points(p10, p11, p01);
-    }
-    return n;
+    return normalIn(c);
 }
 
 // ---- world queries ------------------------------------------------------------------------------
@@ -210,6 +215,12 @@ oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges) {
     if (withBridges && hasBridges() && getBridgeHeight(x, z, deck) &&
         deck >= get_interpolated_height(gx, gz) * scale.y + translation.y)
         return oxCVector3d(0.0f, 1.0f, 0.0f); // decks are flat
+    // Aligned ground placement asks for a normal a node: in line as for the height.
+    GridCell c;
+    if (points && !heights_stale && cellAt(gx, gz, grid_dim, c) && innerCell(grid_dim, c)) {
+        packedCorners(packed_heights.data(), grid_dim, c);
+        return normalIn(c);
+    }
     return get_interpolated_normal(gx, gz);
 }
 

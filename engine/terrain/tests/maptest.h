@@ -27,6 +27,7 @@ class TestMap : public oxCMap {
     using oxCMap::calculateLayering;
     using oxCMap::evaluate_d2;
     using oxCMap::get_interpolated_height;
+    using oxCMap::get_interpolated_normal;
     using oxCMap::update_lighting;
     using oxCMap::update_normals;
     using oxCMap::update_point_lighting;

@@ -107,9 +107,9 @@ TEST(oxCMapQueries, GridPointsDiagonalsAndTheOutsideAnswerAsTheSurfaceSays) {
     EXPECT_EQ(flat.getGradient(1, 1), 0.0f);
 }
 
-// The world height is the grid's, scaled and raised, bit for bit: inside the grid, on its last
-// row and column (corners outside), just before it, beyond it and at positions that are not
-// numbers, and after a height written since the last query.
+// The world height is the grid's, scaled and raised, and the world normal the grid's, bit for
+// bit: inside the grid, on its last row and column (corners outside), just before it, beyond it
+// and at positions that are not numbers, and after a height written since the last query.
 TEST(oxCMapQueries, WorldHeightsAreTheGridHeightsScaledAndRaisedBitForBit) {
     std::mt19937 rng(5);
     TestMap map(8);
@@ -127,7 +127,8 @@ TEST(oxCMapQueries, WorldHeightsAreTheGridHeightsScaledAndRaisedBitForBit) {
         std::vector<float> grid;
         for (float g = -1.5f; g <= 9.6f; g += 0.37f)
             grid.push_back(g);
-        for (float g : {-1.0f, -0.5f, -0.0f, 0.0f, 7.0f, 7.5f, 8.0f, 8.5f, 9.0f, 1e30f, NAN})
+        for (float g : {-1.0f, -0.5f, -0.0f, 0.0f, 7.0f, 7.5f, 8.0f, 8.5f, 9.0f, 1e30f, INFINITY,
+                        -INFINITY, NAN})
             grid.push_back(g);
         for (float gx : grid)
             for (float gz : grid) {
@@ -135,6 +136,11 @@ TEST(oxCMapQueries, WorldHeightsAreTheGridHeightsScaledAndRaisedBitForBit) {
                 const float expected =
                     map.get_interpolated_height(gx * s.x / s.x, gz * s.z / s.z) * s.y + 3.25f;
                 ASSERT_EQ(bits(h), bits(expected)) << when << " at " << gx << "," << gz;
+                const oxCVector3d n = map.getInterpolatedNormal(gx * s.x, gz * s.z, false);
+                const oxCVector3d e = map.get_interpolated_normal(gx * s.x / s.x, gz * s.z / s.z);
+                for (unsigned i = 0; i < 3; ++i)
+                    ASSERT_EQ(bits(n[i]), bits(e[i]))
+                        << when << " normal " << i << " at " << gx << "," << gz;
             }
     };
     checkAll("first");
