@@ -196,7 +196,7 @@ bool VirtualDisplay::start(int width, int height, std::string& error) {
         error = "Xvfb did not start (the test-only package xvfb)";
         return false;
     }
-    display = ":";
+    display = ':';
     display.append(number, 0, line);
     return true;
 }
