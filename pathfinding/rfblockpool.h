@@ -42,13 +42,8 @@ template <size_t BlockSize> class rfCBlockPool {
             freeList = block->next;
             return block;
         }
-        if (nextBlock == chunkEnd) {
-            if (nextChunk == chunks.size())
-                chunks.push_back(static_cast<char*>(::operator new(kBlockSize* kBlocksPerChunk)));
-            nextBlock = chunks[nextChunk++];
-            chunkEnd = nextBlock + kBlockSize * kBlocksPerChunk;
-            RF_POOL_POISON(nextBlock, kBlockSize * kBlocksPerChunk);
-        }
+        if (nextBlock == chunkEnd)
+            startChunk();
         void* block = nextBlock;
         nextBlock += kBlockSize;
         RF_POOL_UNPOISON(block, kBlockSize);
@@ -73,6 +68,15 @@ template <size_t BlockSize> class rfCBlockPool {
     size_t getLive() const { return live; }
 
   private:
+    // Once in kBlocksPerChunk allocations: kept out of the allocation path.
+    [[gnu::noinline]] void startChunk() {
+        if (nextChunk == chunks.size())
+            chunks.push_back(static_cast<char*>(::operator new(kBlockSize* kBlocksPerChunk)));
+        nextBlock = chunks[nextChunk++];
+        chunkEnd = nextBlock + kBlockSize * kBlocksPerChunk;
+        RF_POOL_POISON(nextBlock, kBlockSize * kBlocksPerChunk);
+    }
+
     struct FreeBlock {
         FreeBlock* next;
     };

@@ -196,7 +196,8 @@ bool VirtualDisplay::start(int width, int height, std::string& error) {
         error = "Xvfb did not start (the test-only package xvfb)";
         return false;
     }
-    display = ":" + number.substr(0, line);
+    display = ':';
+    display.append(number, 0, line);
     return true;
 }
 

@@ -40,9 +40,10 @@ oxCTexture& oxCTexture::operator=(const oxCTexture& other) = default;
 oxCTexture::~oxCTexture() = default;
 
 void oxCTexture::setFilename(const char* text) {
+    // Cut to kMaxFilename characters; the rest of fresh stays zero, the terminator included.
     char fresh[kMaxFilename + 1] = {};
     if (text)
-        std::strncpy(fresh, text, kMaxFilename);
+        std::memcpy(fresh, text, strnlen(text, kMaxFilename));
     if (std::memcmp(fresh, filename, sizeof filename) != 0)
         content = oxNewContentId();
     std::memcpy(filename, fresh, sizeof filename);

@@ -1039,8 +1039,12 @@ void RecordingContext::drawPoint(int x, int y) {
 void RecordingContext::drawPoints(int count, const int32_t* xy) {
     CallLog::Scope scope(call_log);
     std::string text = std::to_string(count);
-    for (int i = 0; xy && i < count && i < 64; ++i)
-        text += "," + std::to_string(xy[2 * i]) + " " + std::to_string(xy[2 * i + 1]);
+    for (int i = 0; xy && i < count && i < 64; ++i) {
+        text += ',';
+        text += std::to_string(xy[2 * i]);
+        text += ' ';
+        text += std::to_string(xy[2 * i + 1]);
+    }
     recordDraw("drawPoints", "%s", text.c_str());
 }
 
@@ -1147,8 +1151,10 @@ void RecordingContext::reserved100(int unused) {
 void RecordingContext::addFan(int count, const uint16_t* indices, int unused) {
     CallLog::Scope scope(call_log);
     std::string text = std::to_string(count) + "," + std::to_string(unused);
-    for (int i = 0; indices && i < count && i < 64; ++i)
-        text += (i ? " " : ",") + std::to_string(indices[i]);
+    for (int i = 0; indices && i < count && i < 64; ++i) {
+        text += i ? ' ' : ',';
+        text += std::to_string(indices[i]);
+    }
     recordDraw("addFan", "%s", text.c_str());
     if (!fan_buffer) {
         call_log.noteProblem("addFan outside beginFans/endFans");

@@ -180,7 +180,7 @@ void MPEndStats::collectRows() {
         if (r.won)
             r.result = getString(kWinner);
         else if (playing)
-            r.result = " ";
+            r.result = ' ';
         else
             r.result = format(getString(kDecided), int(r.decisionSeconds / 60),
                               int(r.decisionSeconds % 60));

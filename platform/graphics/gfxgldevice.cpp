@@ -988,6 +988,9 @@ gfxResult gfxGLDevice::setIndices(gfxIndexBuffer* buffer, uint32_t baseVertex) {
 
 gfxResult gfxGLDevice::checkDraw(const char* call, gfxPrimitiveType type, uint32_t primCount,
                                  GLenum* mode, uint32_t* count) {
+    // Set on every path, so that no caller can read them unset, whatever it does with a failure.
+    *mode = 0;
+    *count = 0;
     if (!inScene_)
         return fail("%s: drawing outside beginScene and endScene", call);
     if (!modeOf(type, mode))

@@ -63,9 +63,13 @@ TEST(guigen, EveryRecordOfEverySetDecodesToItsPicture) {
 }
 
 TEST(guigen, CursorFramesDifferFromFrameToFrameAndFamilyToFamily) {
-    std::set<std::vector<uint8_t>> seen;
-    for (const bitmapEntry* e = kBitmapSet0; e->file; ++e)
-        seen.insert(ggDrawBitmap(e->file).rgba);
+    // Pictures as strings of bytes: g++ -O3 takes a set of byte vectors' comparison for an
+    // overread.
+    std::set<std::string> seen;
+    for (const bitmapEntry* e = kBitmapSet0; e->file; ++e) {
+        const std::vector<uint8_t> rgba = ggDrawBitmap(e->file).rgba;
+        seen.emplace(rgba.begin(), rgba.end());
+    }
     // "normal.tga" and "cursor.tga" are the one pointer; everything else has its own picture.
     EXPECT_GE(seen.size(), 96u);
 }
@@ -87,7 +91,7 @@ TEST(guigen, TheStagedArchivesAreTheGeneratedOnes) {
 TEST(guigen, TheLoadingAndSplashPicturesAreStagedFullScreenAndDiffer) {
     const std::vector<std::string>& files = ggPictureFiles();
     EXPECT_EQ(files.size(), 23u);
-    std::set<std::vector<uint8_t>> distinct;
+    std::set<std::string> distinct;
     for (const std::string& file : files) {
         const std::string path = std::string(JX_STAGE_DIR) + "/" + ggArchiveFolder() + "/" + file;
         int width = 0, height = 0, channels = 0;
@@ -98,7 +102,7 @@ TEST(guigen, TheLoadingAndSplashPicturesAreStagedFullScreenAndDiffer) {
         EXPECT_EQ(height, 480) << file;
         EXPECT_EQ(drawn.width, width) << file;
         EXPECT_TRUE(std::equal(drawn.rgba.begin(), drawn.rgba.end(), pixels)) << file;
-        distinct.insert(drawn.rgba);
+        distinct.emplace(drawn.rgba.begin(), drawn.rgba.end());
         stbi_image_free(pixels);
     }
     EXPECT_EQ(distinct.size(), files.size());

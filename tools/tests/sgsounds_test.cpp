@@ -157,7 +157,7 @@ TEST(SoundGenerator, SoxiReadsEachKindOfFileAsItsRecipe) {
         const fs::path file = dir / (std::string(c.name) + ".wav");
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        const std::string q = "'" + file.string() + "'";
+        const std::string q = std::string("'").append(file.string()) + "'";
         EXPECT_EQ(std::stoi(run("soxi -r " + q)), c.rate) << c.name;
         EXPECT_EQ(std::stoi(run("soxi -c " + q)), c.channels) << c.name;
         EXPECT_EQ(std::stoi(run("soxi -b " + q)), c.bits) << c.name;

@@ -119,7 +119,7 @@ TEST(TerrainGenerator, TexturesAndTheCursorAtlas) {
 
     // Sixteen cursors, each different, each with ink and a transparent background.
     const TgPicture atlas = tgCursorAtlas(128);
-    std::set<std::vector<uint8_t>> cells;
+    std::set<std::string> cells;
     for (int i = 0; i < 16; ++i) {
         std::vector<uint8_t> cell;
         int ink = 0;
@@ -132,7 +132,7 @@ TEST(TerrainGenerator, TexturesAndTheCursorAtlas) {
         }
         EXPECT_GT(ink, 50) << i;
         EXPECT_LT(ink, 32 * 32 / 2) << i;
-        cells.insert(cell);
+        cells.emplace(cell.begin(), cell.end());
     }
     EXPECT_EQ(cells.size(), 16u);
 }

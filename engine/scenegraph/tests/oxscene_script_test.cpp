@@ -232,9 +232,12 @@ TEST_F(SceneScript, TheOlderTerrainBlockIsReadByTheMapsConverter) {
     scene.setFlag(OX_SCENE_MAP_NO_IMAGES);
     std::string rows;
     for (int z = 0; z <= 8; ++z) {
-        rows += " heightrow(" + std::to_string(z);
-        for (int x = 0; x <= 8; ++x)
-            rows += "," + std::to_string(z + x);
+        rows += " heightrow(";
+        rows += std::to_string(z);
+        for (int x = 0; x <= 8; ++x) {
+            rows += ',';
+            rows += std::to_string(z + x);
+        }
         rows += ")";
     }
     ASSERT_TRUE(read(scene, "scene ( ) terrain ( node ( name(\"old\") parent(\"scene\") )"
@@ -498,12 +501,21 @@ TEST_F(SceneScript, WritersAnswerFalseWhenTheWriteFails) {
 
 namespace {
 
+// The name of the chain's node i.
+std::string chainName(int i) {
+    return std::string("n").append(std::to_string(i));
+}
+
 // A chain of groups, each the parent of the next: "n0" under the scene, then n1 under n0, ...
 std::string chainScript(int levels) {
     std::string text = "scene ( )\n";
-    for (int i = 0; i < levels; ++i)
-        text += "group ( node ( name(\"n" + std::to_string(i) + "\") parent(\"" +
-                (i == 0 ? std::string("scene") : "n" + std::to_string(i - 1)) + "\") ) )\n";
+    for (int i = 0; i < levels; ++i) {
+        text += "group ( node ( name(\"";
+        text += chainName(i);
+        text += "\") parent(\"";
+        text += i == 0 ? std::string("scene") : chainName(i - 1);
+        text += "\") ) )\n";
+    }
     return text;
 }
 
@@ -518,8 +530,7 @@ TEST_F(SceneScript, AChainIsReadAndCopiedToTheDepthLimitAndADeeperOneIsRefused) 
     {
         oxCScene scene;
         ASSERT_TRUE(read(scene, chainScript(oxCNode::kMaxDepth)));
-        oxCNode* deepest =
-            scene.findNode(oxCName(("n" + std::to_string(oxCNode::kMaxDepth - 1)).c_str()));
+        oxCNode* deepest = scene.findNode(oxCName(chainName(oxCNode::kMaxDepth - 1).c_str()));
         ASSERT_NE(deepest, nullptr);
         EXPECT_EQ(depthOf(deepest), oxCNode::kMaxDepth);
         scene.update(); // the frame passes walk the whole depth

@@ -382,9 +382,12 @@ TEST_F(MapFiles, TheOlderBlockRepeatsTheLastHeightRowDownToTheLastButOne) {
     oxCScene scene;
     std::string rows;
     for (int z = 0; z <= 5; ++z) {
-        rows += " heightrow(" + std::to_string(z);
-        for (int x = 0; x <= 8; ++x)
-            rows += "," + std::to_string(10 * z + x);
+        rows += " heightrow(";
+        rows += std::to_string(z);
+        for (int x = 0; x <= 8; ++x) {
+            rows += ',';
+            rows += std::to_string(10 * z + x);
+        }
         rows += ")";
     }
     TestMap* map = nullptr;

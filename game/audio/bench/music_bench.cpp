@@ -140,7 +140,8 @@ std::string songFileName() {
         const std::string source = (workDir() / "song.sd2").string();
         std::vector<songRegion> regions;
         for (uint32_t first = 0; first + 44100 <= uint32_t(kFrames); first += 44100)
-            regions.push_back({"p" + std::to_string(first / 44100), first, first + 44100});
+            regions.push_back(
+                {std::string("p").append(std::to_string(first / 44100)), first, first + 44100});
         const std::vector<int16_t> frames(music().begin(), music().begin() + 2 * kFrames);
         const std::vector<uint8_t> image = soundDesignerImage(frames, regions, "bench");
         std::ofstream(source, std::ios::binary)

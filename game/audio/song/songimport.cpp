@@ -221,13 +221,14 @@ std::vector<uint8_t> soundDesignerImage(const std::vector<int16_t>& stereo,
     fork.insert(fork.end(), rdata.begin(), rdata.end());
     fork.insert(fork.end(), map.begin(), map.end());
 
-    std::vector<uint8_t> file(kMacBinaryHeader, 0);
+    // The samples fill whole blocks of 128 bytes; the fork follows at once.
+    const size_t forkAt = kMacBinaryHeader + (data.size() + 127) / 128 * 128;
+    std::vector<uint8_t> file(forkAt + fork.size(), 0);
     std::memcpy(file.data() + 65, "Sd2fSd2a", 8);
     putBe(file, 83, uint32_t(data.size()), 4);
     putBe(file, 87, uint32_t(fork.size()), 4);
-    file.insert(file.end(), data.begin(), data.end());
-    file.resize(kMacBinaryHeader + (data.size() + 127) / 128 * 128, 0);
-    file.insert(file.end(), fork.begin(), fork.end());
+    std::copy(data.begin(), data.end(), file.data() + kMacBinaryHeader);
+    std::copy(fork.begin(), fork.end(), file.data() + forkAt);
     return file;
 }
 

@@ -68,8 +68,11 @@ class patrol : public oxtest::GameRootTest {
 
 TEST_F(patrol, TheReaderAndItsRefusals) {
     std::string longPath = "patrolpath ( \"long\"";
-    for (int i = 0; i < 256; ++i)
-        longPath += " " + std::to_string(i) + " 1";
+    for (int i = 0; i < 256; ++i) {
+        longPath += ' ';
+        longPath += std::to_string(i);
+        longPath += " 1";
+    }
     longPath += " -1 -1 0 0 )";
     struct Case {
         const char* what;

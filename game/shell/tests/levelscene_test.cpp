@@ -354,7 +354,8 @@ TEST_F(levelScene, EverySoundStartsOnAStepBoundaryAfterThePreviousEndsAndAtMostA
         movie.setStepRate(rate);
         const int sounds = 1 + int(random() % 6);
         for (int i = 0; i < sounds; ++i) {
-            const std::string name = "r" + std::to_string(round) + "_" + std::to_string(i) + ".wav";
+            const std::string name =
+                std::string("r").append(std::to_string(round)) + "_" + std::to_string(i) + ".wav";
             write(name, wave(1 + uint32_t(random() % 40000), kRate));
             movie.addSound(name.c_str());
         }

@@ -49,7 +49,7 @@ struct Log {
 
 void logMessage(void* data, const sys::ThreadMessage& m) {
     Log* log = static_cast<Log*>(data);
-    log->add("m" + std::to_string(m.wParam));
+    log->add(std::string("m").append(std::to_string(m.wParam)));
     ++log->messages;
 }
 
@@ -108,7 +108,7 @@ TEST(WorkerThread, MessagesKeepTheirOrderAndIdleRunsBetweenThem) {
     }
     ASSERT_EQ(withoutIdle.size(), 40u);
     for (int i = 1; i <= 40; ++i)
-        EXPECT_EQ(withoutIdle[size_t(i - 1)], "m" + std::to_string(i));
+        EXPECT_EQ(withoutIdle[size_t(i - 1)], std::string("m").append(std::to_string(i)));
     // Idle ran before the first message and between the first three.
     const std::vector<std::string> head(entries.begin(), entries.begin() + 6);
     EXPECT_EQ(head, (std::vector<std::string>{"idle", "m1", "idle", "m2", "idle", "m3"}));

@@ -458,8 +458,10 @@ std::vector<std::string> takeCarriedLines(int32_t beforeFrame) {
             if (m.size() > kNetworkHeader)
                 crc.addBuffer(m.data() + kNetworkHeader, m.size() - kNetworkHeader);
         std::string senders;
-        for (int32_t sender : pairMessages.sendersByFrame[frame])
-            senders += " " + std::to_string(sender);
+        for (int32_t sender : pairMessages.sendersByFrame[frame]) {
+            senders += ' ';
+            senders += std::to_string(sender);
+        }
         char line[128];
         std::snprintf(line, sizeof line,
                       "frame %d computer players' messages %d from player%s crc %08x", int(frame),

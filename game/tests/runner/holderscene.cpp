@@ -138,8 +138,10 @@ void make() {
     std::string line = "holder " + handleOf(*scene.holder) + " of type " +
                        std::to_string(holderType) + " at " + place(kSite) + ", its entry at " +
                        place(scene.holder->getEntryPoint()) + "; robots";
-    for (const auto& r : scene.robots)
-        line += " " + handleOf(*r);
+    for (const auto& r : scene.robots) {
+        line += ' ';
+        line += handleOf(*r);
+    }
     sceneKit::note(line);
 }
 

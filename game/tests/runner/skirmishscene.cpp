@@ -220,7 +220,10 @@ std::string look(player* p, Seen& seen) {
     line += " managers";
     for (aiBoltOnManager* m = p->getBoltOns()->first(); m; m = m->next) {
         const int64_t period = m->timer.getPeriod();
-        line += " " + std::to_string(m->typeId) + ":" + std::to_string(period);
+        line += ' ';
+        line += std::to_string(m->typeId);
+        line += ':';
+        line += std::to_string(period);
         switch (m->typeId) {
         case aiBoltOnManager::kTerritoryStartup:
         case aiBoltOnManager::kTerritoryRaid:
@@ -330,8 +333,10 @@ void startManagers(const std::vector<player*>& computers) {
         const std::string across = std::to_string((n + 1) % kLevelPlayers + 1);
         std::string enemies;
         for (const player* other : computers)
-            if (p->isEnemyOf(other))
-                enemies += " " + std::to_string(other->getPlayerNumber());
+            if (p->isEnemyOf(other)) {
+                enemies += ' ';
+                enemies += std::to_string(other->getPlayerNumber());
+            }
         sceneKit::note("player " + std::to_string(n) + "'s enemies:" + enemies);
         bool started = perform("ACBM",
                                {group, "2", "bunker", "ford", "alife04_03", "alife00_02", "", "",

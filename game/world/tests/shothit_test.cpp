@@ -204,7 +204,7 @@ TEST_F(hits, TheSplashSparesTheGivenObjectTheFlagAndTheKilledAndNothingUnderCeas
 TEST_F(hits, ASurvivorCallingForHelpMidBlastDoesNotCutTheBlastShort) {
     std::vector<victim*> inRange;
     for (int i = 0; i < 4; ++i)
-        inRange.push_back(make(blue, kTank, ("v" + std::to_string(i)).c_str(),
+        inRange.push_back(make(blue, kTank, std::string("v").append(std::to_string(i)).c_str(),
                                objpos(30.0f + float(i) * 0.5f, 0, 30)));
     // Each victim looks for help around itself while the blast is still going.
     int helpers = 0;

@@ -195,8 +195,11 @@ void run(const std::string& line) {
         g_machine->iface->enumPlayers(
             nullptr,
             [](npPlayerId id, const char*, uint32_t flags, void* ctx) {
-                *static_cast<std::string*>(ctx) +=
-                    " " + std::to_string(id) + ":" + std::to_string(flags);
+                std::string& out = *static_cast<std::string*>(ctx);
+                out += ' ';
+                out += std::to_string(id);
+                out += ':';
+                out += std::to_string(flags);
                 return true;
             },
             &list);

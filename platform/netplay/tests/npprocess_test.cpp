@@ -132,7 +132,7 @@ class NpProcess : public testing::Test {
             auto c = start();
             EXPECT_EQ(c->enumerate().count(instance), 1u);
             EXPECT_EQ(c->result("join " + instance), npOk);
-            ids.push_back(c->create("c" + std::to_string(i)));
+            ids.push_back(c->create(std::string("c").append(std::to_string(i))));
             this->clients.push_back(std::move(c));
         }
     }

@@ -26,8 +26,9 @@ uint32_t wordAt(const void* p) {
     return w;
 }
 
-// The compiler may not drop allocations it can see through.
-void* allocate(size_t n) {
+// Out of line: the compiler may not drop allocations it can see through, nor take the block for
+// the requested bytes alone (the tests read the header and trailer around them).
+[[gnu::noinline]] void* allocate(size_t n) {
     return ::operator new(n);
 }
 
