@@ -211,7 +211,8 @@ JX_CLMUL512 inline __m512i fold512(__m512i a, __m512i k, __m512i b) {
 }
 
 JX_CLMUL512 inline __m512i constants512(foldConstants k) {
-    return _mm512_broadcast_i32x4(constants(k));
+    // The zero-masked forms: g++ 12 warns on the plain ones' deliberately undefined fill.
+    return _mm512_maskz_broadcast_i32x4(0xFFFF, constants(k));
 }
 
 // As foldBy128, four times as wide: 256 bytes a step in four registers of four lanes. Length is
@@ -238,10 +239,10 @@ JX_CLMUL512 uint32_t foldBy512(const uint8_t* p, size_t length, uint32_t value) 
     for (; length >= 64; p += 64, length -= 64)
         z1 = fold512(z1, k512, load512(p));
     const __m128i k128 = constants(kFold128);
-    __m128i x1 = _mm512_extracti32x4_epi32(z1, 0);
-    x1 = fold(x1, k128, _mm512_extracti32x4_epi32(z1, 1));
-    x1 = fold(x1, k128, _mm512_extracti32x4_epi32(z1, 2));
-    x1 = fold(x1, k128, _mm512_extracti32x4_epi32(z1, 3));
+    __m128i x1 = _mm512_maskz_extracti32x4_epi32(0xF, z1, 0);
+    x1 = fold(x1, k128, _mm512_maskz_extracti32x4_epi32(0xF, z1, 1));
+    x1 = fold(x1, k128, _mm512_maskz_extracti32x4_epi32(0xF, z1, 2));
+    x1 = fold(x1, k128, _mm512_maskz_extracti32x4_epi32(0xF, z1, 3));
     return finishFold(x1, p, length);
 }
 
