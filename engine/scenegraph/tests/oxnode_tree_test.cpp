@@ -25,7 +25,9 @@ std::string children(oxCNode* parent) {
     for (oxCNode* c = parent->getFirstChild(); c; c = c->getNext()) {
         EXPECT_EQ(c->getParent(), parent) << c->getName().getString();
         EXPECT_EQ(c->getPrev(), last) << c->getName().getString();
-        forward += (forward.empty() ? "" : ",") + std::string(c->getName().getString());
+        if (!forward.empty())
+            forward += ',';
+        forward += c->getName().getString();
         last = c;
     }
     EXPECT_EQ(parent->getLastChild(), last);

@@ -173,8 +173,14 @@ bool same(const objpos& p, const objpos& q) {
 }
 
 std::string text(const objpos& p) {
-    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) +
-           ")";
+    std::string out = "(";
+    out += std::to_string(p.x);
+    out += ", ";
+    out += std::to_string(p.y);
+    out += ", ";
+    out += std::to_string(p.z);
+    out += ')';
+    return out;
 }
 
 void expectOrder(const order& got, const order& want) {
