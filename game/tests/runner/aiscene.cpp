@@ -270,10 +270,14 @@ void feed(player* p) {
     case 0:
         m->requestBuildUnit(unit, count);
         break;
-    case 1:
-        m->requestBuildBuilding(building, count, objpos(float(10 + pick(100)), 0.0f, 64.0f),
-                                pick(2) != 0);
+    case 1: {
+        // One draw after the other: as two arguments of one call their order would be the
+        // compiler's.
+        const float x = float(10 + pick(100));
+        const bool flag = pick(2) != 0;
+        m->requestBuildBuilding(building, count, objpos(x, 0.0f, 64.0f), flag);
         break;
+    }
     case 2:
         if (where)
             m->requestBuildBuilding(building, count, where);
