@@ -74,6 +74,9 @@ void runBattle(benchmark::State& state, bool byPart) {
     for (auto _ : state) {
         timedFrame(b);
         ++frames;
+        state.PauseTiming();
+        b.awaitRoutes();
+        state.ResumeTiming();
     }
     const double worker =
         cpuOf(CLOCK_PROCESS_CPUTIME_ID) - cpuOf(CLOCK_THREAD_CPUTIME_ID) - workerBefore;
@@ -135,11 +138,18 @@ bool timedBattle(benchmark::State& state, int n, fighters who, double& perFrame,
     }
     int64_t frames = 0;
     const double start = cpuOf(CLOCK_THREAD_CPUTIME_ID);
+    double waited = 0.0;
     for (auto _ : state) {
         b.frame();
         ++frames;
+        state.PauseTiming();
+        const double before = cpuOf(CLOCK_THREAD_CPUTIME_ID);
+        b.awaitRoutes();
+        waited += cpuOf(CLOCK_THREAD_CPUTIME_ID) - before;
+        state.ResumeTiming();
     }
-    perFrame = (cpuOf(CLOCK_THREAD_CPUTIME_ID) - start) / double(std::max<int64_t>(frames, 1));
+    perFrame =
+        (cpuOf(CLOCK_THREAD_CPUTIME_ID) - start - waited) / double(std::max<int64_t>(frames, 1));
     fighting = 0;
     const auto fights = [](uint16_t s) { return s == GS_ATTACK || s == GS_FIRE; };
     for (commandObj* t : b.classTanks)

@@ -412,6 +412,14 @@ class battle {
 
     // One frame as the game runs it.
     void frame() {
+        // The worker searches between two frames only (awaitRoutes): a route that came in the
+        // middle of a frame would let the battle go otherwise from run to run (a unit looks at
+        // its route once a frame), and two builds could not be compared. Its searches are
+        // timed apart ("worker ms"); the game thread never waits on this lock, it holds it.
+        struct searchesHeld {
+            searchesHeld() { lockRouteQueue(); }
+            ~searchesHeld() { unlockRouteQueue(); }
+        } held;
         {
             cpuTimed t(parts.scene);
             apath::discard();
@@ -435,13 +443,13 @@ class battle {
     }
 
     // Waits, a few seconds of wall time at most, until the route worker has answered every
-    // tank's request, as it does at once on an idle machine: the frames after it then play the
-    // same battle however busy the machine (or a profiler) keeps the worker.
+    // request, as it does between two of the game's 66 ms frames: the next frame then plays the
+    // same battle however busy the machine (or a profiler) keeps the worker. The routes are only
+    // searched here; each tank takes its own in its frame, as in the game.
     void awaitRoutes() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (battleTank* t : tanks)
-            while (t->path && !t->path->isReady() && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (!waysmith::isIdle() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 
     int64_t shotsFired() const {
