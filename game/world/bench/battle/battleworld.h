@@ -442,12 +442,13 @@ class battle {
         gameClock.update(false);
     }
 
-    // Waits, a few seconds of wall time at most, until the route worker has answered every
-    // request, as it does between two of the game's 66 ms frames: the next frame then plays the
-    // same battle however busy the machine (or a profiler) keeps the worker. The routes are only
-    // searched here; each tank takes its own in its frame, as in the game.
+    // Waits, a minute of wall time at most, until the route worker has answered every request,
+    // as it does between two of the game's 66 ms frames: the next frame then plays the same
+    // battle however busy the machine (or a profiler) keeps the worker (under valgrind on a
+    // loaded machine the settling frames' thousand routes take more than a few seconds). The
+    // routes are only searched here; each tank takes its own in its frame, as in the game.
     void awaitRoutes() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!waysmith::isIdle() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
