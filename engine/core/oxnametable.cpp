@@ -143,15 +143,15 @@ bool oxCNameTable::isUnique(const char* text) const {
     return slot >= 0 && slots[slot].first == slots[slot].last;
 }
 
-void oxCNameTable::remove(const char* text) {
+bool oxCNameTable::remove(const char* text) {
     if (!text)
-        return;
+        return false;
     const size_t n = std::strlen(text);
     if (n > size_t(oxScriptSymbol::kMaxText))
-        return;
+        return false;
     const int slot = findSlot(text, n, textHash(text, n));
     if (slot < 0)
-        return;
+        return false;
     Group& g = slots[slot];
     Entry* e = g.first;
     g.first = e->later;
@@ -164,6 +164,7 @@ void oxCNameTable::remove(const char* text) {
     delete e;
     if (holes > 16 && holes > ordered.count / 2)
         compact();
+    return true;
 }
 
 void oxCNameTable::compact() {

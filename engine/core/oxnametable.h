@@ -33,8 +33,8 @@ class oxCNameTable {
     int find(const char* text, size_t length) const;
     // Whether exactly one entry has this text.
     bool isUnique(const char* text) const;
-    // Removes the first entry with exactly this text; nothing when there is none.
-    void remove(const char* text);
+    // Removes the first entry with exactly this text; nothing (false) when there is none.
+    bool remove(const char* text);
     void clear();
 
     int getCount() const { return ordered.count - holes; }

@@ -96,7 +96,7 @@ void oxCScene::clear() {
     physics.clear(oxCPhysicsSystem::kClearAll);
     deleteResources();
     node_names.clear();
-    node_version_floors.clear();
+    node_versions.clear();
     selected_camera = nullptr;
     map = nullptr;
 }
@@ -140,21 +140,13 @@ void oxCScene::noteRename(oxCNode* node, const oxCName& oldName) {
 }
 
 void oxCScene::addNodeName(oxCName* nodeName) {
-    if (nodeName)
-        node_names.add(nodeName->getString());
+    if (nodeName && node_names.add(nodeName->getString()) >= 0)
+        node_versions.hold(*nodeName);
 }
 
 void oxCScene::removeNodeName(oxCName* nodeName) {
-    if (!nodeName)
-        return;
-    node_names.remove(nodeName->getString());
-    // The version may be free now: the base's floor comes down to it.
-    if (!nodeName->hasSuffix())
-        return;
-    const auto floor = node_version_floors.find(
-        std::string(nodeName->getString(), size_t(nodeName->getBaseLength())));
-    if (floor != node_version_floors.end() && nodeName->getSuffixValue() < floor->second)
-        floor->second = nodeName->getSuffixValue();
+    if (nodeName && node_names.remove(nodeName->getString()))
+        node_versions.release(*nodeName);
 }
 
 void oxCScene::forgetNode(oxCNode* node) {
@@ -226,27 +218,21 @@ void oxCScene::makeUniqueNodeName(oxCName& name) {
     if (node_names.find(name.getString()) < 0 ||
         (name.hasSuffix() && name.getSuffixValue() == INT32_MAX))
         return; // free, or a version that cannot be raised
-    // Versions are tried upward from the name's own: base1, base2, ... for a name without one.
-    // Many nodes share a base (every shot's copy of its model), so the search starts at the
-    // base's floor when that lies higher: every version below it is held.
+    // The answer of the upward search, base1, base2, ... from the name's own version: the lowest
+    // free version, or where the digits stop fitting the last that fits (held, as the search
+    // would leave it), or the name as it is when not even the next version fits.
     const int32_t next = name.hasSuffix() ? name.getSuffixValue() + 1 : 1;
-    const std::string base(name.getString(), size_t(name.getBaseLength()));
-    int32_t& floor = node_version_floors.try_emplace(base, 1).first->second;
-    const bool fromFloor = next <= floor;
-    if (next < floor && !name.setVersion(floor)) {
-        // The floor's version does not fit: the search runs as far as versions fit.
-        while (node_names.find(name.getString()) >= 0)
-            if (!name.incVersion())
-                return;
+    const int baseLength = name.getBaseLength();
+    int64_t widest = 0;
+    for (int digits = oxCName::kMaxLength - baseLength; digits > 0 && widest <= INT32_MAX; --digits)
+        widest = widest * 10 + 9;
+    if (widest > INT32_MAX)
+        widest = INT32_MAX;
+    if (next > widest)
         return;
-    }
-    if (next >= floor && !name.incVersion())
-        return; // a name whose raised suffix no longer fits stays as it is rather than loop
-    while (node_names.find(name.getString()) >= 0)
-        if (!name.incVersion())
-            return;
-    if (fromFloor)
-        floor = name.getSuffixValue();
+    const int64_t free =
+        node_versions.lowestFree(std::string_view(name.getString(), size_t(baseLength)), next);
+    name.setVersion(int32_t(free <= widest ? free : widest));
 }
 
 void oxCScene::addTranslation(oxSceneTranslationType type, const oxCName& nodeName,

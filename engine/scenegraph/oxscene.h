@@ -11,6 +11,7 @@
 #include "oxmatrix.h"
 #include "oxname.h"
 #include "oxnametable.h"
+#include "oxnameversions.h"
 #include "oxnode.h"
 #include "oxphysics.h"
 #include "oxscenerecords.h"
@@ -458,9 +459,8 @@ class oxCScene : public oxCNode {
     oxCList<oxCName*> team_palette_names;
     bool team_palettes_changed = true;
     oxCNameTable node_names;
-    // For each base of the node names (the text before the numeric suffix), a version below
-    // which every version of the base from 1 up is held: a unique name is looked for from there.
-    std::unordered_map<std::string, int32_t> node_version_floors;
+    // The versions of each base the node names hold, for makeUniqueNodeName.
+    oxCNameVersions node_versions;
     float time_of_day = 43200.0f; // the clock, in seconds of the day
     float auto_clock_rate = 3600.0f;
     oxCColour tod_fog[4];

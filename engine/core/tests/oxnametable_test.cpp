@@ -29,12 +29,12 @@ TEST(oxCNameTable, RemoveTakesTheFirstEntryWithTheText) {
     t.add("a");
     t.add("b");
     t.add("a");
-    t.remove("a");
+    EXPECT_TRUE(t.remove("a"));
     EXPECT_EQ(t.getCount(), 2);
     EXPECT_EQ(t.find("a"), 2);
     EXPECT_STREQ(t.entryAt(0)->text, "b");
-    t.remove("zzz");
-    t.remove(nullptr);
+    EXPECT_FALSE(t.remove("zzz"));
+    EXPECT_FALSE(t.remove(nullptr));
     EXPECT_EQ(t.getCount(), 2);
     t.clear();
     EXPECT_EQ(t.getCount(), 0);
@@ -74,9 +74,9 @@ TEST(oxCNameTable, RemovalKeepsTheOrderOfTheOthersAndTheFirstOfEachText) {
     EXPECT_EQ(t.find("a"), 2);
     EXPECT_EQ(t.find("b"), 4);
     EXPECT_EQ(t.add("d"), 4); // the id is the number of entries held
-    t.remove("a");
-    t.remove("a");
-    t.remove("a"); // none left
+    EXPECT_TRUE(t.remove("a"));
+    EXPECT_TRUE(t.remove("a"));
+    EXPECT_FALSE(t.remove("a")); // none left
     EXPECT_EQ(t.find("a"), -1);
     EXPECT_EQ(t.getCount(), 3);
     EXPECT_STREQ(t.entryAt(0)->text, "c");

@@ -162,6 +162,30 @@ TEST(oxCScene, UniqueNodeNamesAnswerAsTheUpwardSearchWhileNamesComeAndGo) {
     EXPECT_GT(asked, 3000);
 }
 
+TEST(oxCScene, UniqueNodeNamesAnswerAsTheUpwardSearchOverHundredsOfLiveCopies) {
+    // A battle's dust and shots: hundreds of live copies of one model, the oldest going first or
+    // any one at random, each new copy named past the live ones.
+    std::mt19937 draw(115);
+    TestScene s;
+    std::vector<oxCNode*> nodes;
+    const oxCName source("dust");
+    for (int step = 0; step < 3000; ++step) {
+        if (nodes.size() < 400 || draw() % 2 == 0) {
+            const oxCName expected = uniqueByUpwardSearch(s.getNodeNames(), source);
+            oxCName result;
+            s.makeUniqueName(OX_TRANSLATE_NODE, source, result);
+            ASSERT_EQ(result, expected) << "step " << step;
+            nodes.push_back(new TestNode(OX_NODE_TYPE_GROUP, result.getString()));
+            s.addChild(nodes.back());
+        } else {
+            const size_t i = draw() % 4 == 0 ? draw() % nodes.size() : 0;
+            nodes[i]->unlink();
+            delete nodes[i];
+            nodes.erase(nodes.begin() + std::ptrdiff_t(i));
+        }
+    }
+}
+
 TEST(oxCScene, TranslationsRecordOnlyRenamesAndAreKeptPerType) {
     oxCScene s;
     s.addChild(new TestNode(OX_NODE_TYPE_GROUP, "wheel"));
