@@ -147,7 +147,8 @@ uint32_t computeWorldCrc() {
     uint32_t words[5 * kRun + 3];
     CCrc32 crc;
     // The objects' reads are independent: the ones a few objects ahead are asked for early, the
-    // three lines the words come from; the last one stands for those after it.
+    // line the words come from (two when the members straddle lines); the last one stands for
+    // those after it.
     constexpr int kAhead = 8;
     commandObj* objects[obj_index_list::kEntries + kAhead];
     const int count = obj_index_list::iterator::whole(objects);
@@ -161,8 +162,7 @@ uint32_t computeWorldCrc() {
         uint32_t* out = words;
         for (int i = start; i < end; ++i) {
             const commandObj* ahead = objects[i + kAhead];
-            __builtin_prefetch(&ahead->position);
-            __builtin_prefetch(&ahead->objType);
+            __builtin_prefetch(&ahead->position.x);
             __builtin_prefetch(&ahead->patrolLink);
             commandObj& object = *objects[i];
             const int type = object.objType;
