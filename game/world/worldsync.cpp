@@ -20,6 +20,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "oxlockstep.h"
 
@@ -165,18 +166,16 @@ uint32_t computeWorldCrc() {
             __builtin_prefetch(&ahead->position.x);
             __builtin_prefetch(&ahead->patrolLink);
             commandObj& object = *objects[i];
-            const int type = object.objType;
             // One test for both: most objects have neither.
             if ((reinterpret_cast<uintptr_t>(object.node) |
                  reinterpret_cast<uintptr_t>(object.patrolLink)) != 0) {
-                if (isSummedType(type))
+                if (isSummedType(object.objType))
                     out += objectWords(object, out);
                 continue;
             }
-            out[0] = std::bit_cast<uint32_t>(object.position.x);
-            out[1] = std::bit_cast<uint32_t>(object.position.y);
-            out[2] = std::bit_cast<uint32_t>(object.position.z);
-            out += positionWords(type);
+            // The three floats lie side by side: their bytes are the three words.
+            std::memcpy(out, &object.position.x, 3 * sizeof(uint32_t));
+            out += positionWords(object.objType);
         }
         crc.addBuffer(words, size_t(out - words) * sizeof(uint32_t));
     }
