@@ -28,7 +28,6 @@ class player;
 class powerup;
 class radiation;
 class shield;
-class unitPatrolPath;
 struct effectListEntry;
 
 // What a command object is doing (its state words); 14, 15, 16, 38, 40 and 42 are unused. The
@@ -346,7 +345,6 @@ class commandObj : public game_object {
     cOnScreenInfo onScreenInfo;
     // The object's cloaked state and the field it projects (units and buildings), owned.
     ::cloak* cloakRecord = nullptr;
-    unitPatrolPath* patrolLink = nullptr;
     // Non-zero while the object has work in hand (the kBusy bits, kept by frameService); the
     // computer player leaves such units and buildings alone.
     int16_t busyWord = 0;

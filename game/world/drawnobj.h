@@ -14,6 +14,7 @@
 class game_object;
 class oxCNode;
 class oxCVector3d;
+class unitPatrolPath;
 
 // A rectangle on the screen, in pixels.
 struct rect {
@@ -92,10 +93,16 @@ class drawnObj : public poCPersistence {
     int32_t type = 0; // OBJ_TYPE
     int32_t partType = 0;
     uint8_t spareFlag = 0;
+    // What the world checksum reads of every object, side by side: usually one cache line. The
+    // type goes into the tail of the position's record.
+    [[no_unique_address]] objpos position;
+    // The game object's type; 164..168 are held as 68.
+    int32_t objType = 0;
     oxCNode* node = nullptr;
+    // A command object's patrol path link, owned by it.
+    unitPatrolPath* patrolLink = nullptr;
     oxCNode* weaponNode = nullptr;
     oxCNode* fireNode = nullptr;
-    objpos position;
     objpos centre;
     int32_t spareWord = 0;
     float roll = 0.0f;

@@ -160,8 +160,6 @@ class game_object : public drawnObj {
     uint8_t onMinimap = 0;
     orderList orders{this};
     objectInfo* info = nullptr;
-    // Object type; 164..168 are held as 68.
-    int32_t objType = 0;
     float health = 0.0f;
     player* owner = nullptr;
     // kKeptFlag, kDeadFlag, kKilledFlag.

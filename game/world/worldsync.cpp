@@ -20,6 +20,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "oxlockstep.h"
 
@@ -147,7 +148,8 @@ uint32_t computeWorldCrc() {
     uint32_t words[5 * kRun + 3];
     CCrc32 crc;
     // The objects' reads are independent: the ones a few objects ahead are asked for early, the
-    // three lines the words come from; the last one stands for those after it.
+    // line the words come from (two when the members straddle lines); the last one stands for
+    // those after it.
     constexpr int kAhead = 8;
     commandObj* objects[obj_index_list::kEntries + kAhead];
     const int count = obj_index_list::iterator::whole(objects);
@@ -161,22 +163,19 @@ uint32_t computeWorldCrc() {
         uint32_t* out = words;
         for (int i = start; i < end; ++i) {
             const commandObj* ahead = objects[i + kAhead];
-            __builtin_prefetch(&ahead->position);
-            __builtin_prefetch(&ahead->objType);
+            __builtin_prefetch(&ahead->position.x);
             __builtin_prefetch(&ahead->patrolLink);
             commandObj& object = *objects[i];
-            const int type = object.objType;
             // One test for both: most objects have neither.
             if ((reinterpret_cast<uintptr_t>(object.node) |
                  reinterpret_cast<uintptr_t>(object.patrolLink)) != 0) {
-                if (isSummedType(type))
+                if (isSummedType(object.objType))
                     out += objectWords(object, out);
                 continue;
             }
-            out[0] = std::bit_cast<uint32_t>(object.position.x);
-            out[1] = std::bit_cast<uint32_t>(object.position.y);
-            out[2] = std::bit_cast<uint32_t>(object.position.z);
-            out += positionWords(type);
+            // The three floats lie side by side: their bytes are the three words.
+            std::memcpy(out, &object.position.x, 3 * sizeof(uint32_t));
+            out += positionWords(object.objType);
         }
         crc.addBuffer(words, size_t(out - words) * sizeof(uint32_t));
     }

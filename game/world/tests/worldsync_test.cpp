@@ -5,6 +5,7 @@
 #include "neterror.h"
 #include "netplayer.h"
 #include "netsystem.h"
+#include "oxnode.h"
 #include "oxrandom.h"
 #include "players/gameplayers.h"
 #include "players/multorder.h"
@@ -215,6 +216,53 @@ TEST_F(worldSync, TheChainAsWrittenGivesTheOrderAndAnEntryWithoutAnObjectEndsIt)
     EXPECT_EQ(computeWorldCrc(), zlibCrc({1.0f, 1.0f, 2.0f}));
     table[21].object = objects[0].get();
     objects.clear();
+}
+
+// An object with a node sums the node's place, not the one it had kept, and keeps it from then
+// on; with a patrol as well the link's words follow; of a type that is not summed it adds nothing
+// either way. After two objects without one, which the checksum copies another way.
+TEST_F(worldSync, AnObjectWithANodeSumsTheNodesPlace) {
+    patrolPath path("a", nullptr, 0, 0, 0);
+    patrolPath::allPaths = {&path};
+    const struct {
+        int type;
+        bool patrol;
+        bool summed;
+    } cases[] = {
+        {12, false, true},  {12, true, true},   {76, false, true},
+        {71, false, false}, {138, true, false},
+    };
+    for (const auto& c : cases) {
+        objects.push_back(std::make_unique<placedObject>(30, 1.0f, 2.0f, 3.0f));
+        ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), 21));
+        objects.push_back(std::make_unique<placedObject>(40, 7.0f, 8.0f, 9.0f));
+        ASSERT_TRUE(jxtest::fileUnderHandle(*objects.back(), 30));
+        objects.push_back(std::make_unique<placedObject>(c.type, -4.0f, -5.0f, -6.0f));
+        placedObject& placed = *objects.back();
+        ASSERT_TRUE(jxtest::fileUnderHandle(placed, 39));
+        std::unique_ptr<oxCNode> body(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+        ASSERT_TRUE(body);
+        body->setTranslation(oxCVector3d(10.5f, 20.25f, -30.0f), OX_TRANSFORM_SET);
+        placed.setNode(body.get());
+        if (c.patrol) {
+            placed.joinPatrolPath(&path, 0);
+            placed.patrolLink->index = 2;
+        }
+        std::vector<float> floats{1.0f, 2.0f, 3.0f, 7.0f, 8.0f, 9.0f};
+        std::vector<int32_t> integers;
+        if (c.summed) {
+            floats.insert(floats.end(), {10.5f, 20.25f, -30.0f});
+            if (c.patrol)
+                integers = {1, 2};
+        }
+        EXPECT_EQ(computeWorldCrc(), zlibCrc(floats, integers)) << c.type << " " << c.patrol;
+        if (c.summed)
+            EXPECT_EQ(placed.position.x, 10.5f) << c.type << " keeps the node's place";
+        placed.leavePatrolPath();
+        placed.setNode(nullptr);
+        objects.clear();
+    }
+    patrolPath::allPaths.clear();
 }
 
 TEST_F(worldSync, AUnitOnAPatrolAddsThePathsPlaceAndItsWaypoint) {
