@@ -161,7 +161,7 @@ bool passesOverBlocks(const Range* ranges, int n, const oxCVector3d& a, const ox
     const float inverse = 1.0f / d[major];
     // Ends far out (or not numbers) and single points are left to the descent; below these
     // bounds nothing overflows and no step gives a NaN.
-    if (n < 2 || !std::has_single_bit(unsigned(n)) || !(margin < 1.0f) || !std::isfinite(inverse))
+    if (n < 2 || (n & (n - 1)) != 0 || !(margin < 1.0f) || !std::isfinite(inverse))
         return false;
     const float outer = float(n) + 4.0f;
     // The odd centres c on the grid whose blocks [c - 1, c + 1] meet [low, high]: from the odd
