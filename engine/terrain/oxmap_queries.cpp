@@ -149,6 +149,58 @@ constexpr int kNeighbourhood[9][2] = {{0, 0}, {-1, -1}, {-1, 0}, {-1, 1}, {0, -1
     return (p - a).length() <= len && ((a + d) - p).length() <= len;
 }
 
+// Whether the segment a .. a + d passes higher than every block of two cells a side (the
+// descent's last level, centred on odd points) within the margin round it on the ground, by more
+// than the margin. The descent finds ground only through those blocks' ray tests, and the margin
+// is far beyond their rounding: every one would miss, so the segment is clear.
+template <class Range>
+bool passesOverBlocks(const Range* ranges, int n, const oxCVector3d& a, const oxCVector3d& d,
+                      float margin) {
+    const int major = std::fabs(d.x) >= std::fabs(d.z) ? 0 : 2;
+    const int minor = 2 - major;
+    const float inverse = 1.0f / d[major];
+    // Ends far out (or not numbers) and single points are left to the descent; below these
+    // bounds nothing overflows and no step gives a NaN.
+    if (n < 2 || (n & (n - 1)) != 0 || !(margin < 1.0f) || !std::isfinite(inverse))
+        return false;
+    const float outer = float(n) + 4.0f;
+    // The odd centres c on the grid whose blocks [c - 1, c + 1] meet [low, high]: from the odd
+    // number at or above ceil(low) - 1 to the one at or below floor(high) + 1.
+    const auto centres = [n, outer](float low, float high, int& first, int& last) {
+        low = std::clamp(low, -4.0f, outer);
+        high = std::clamp(high, -4.0f, outer);
+        int up = int(low), down = int(high);
+        up += float(up) < low ? 1 : 0;
+        down -= float(down) > high ? 1 : 0;
+        first = std::max(1, (up - 1) | 1);
+        last = std::min(n - 1, down | 1);
+    };
+    const float end = a[major] + d[major];
+    int first = 0, last = 0;
+    centres(std::min(a[major], end) - margin, std::max(a[major], end) + margin, first, last);
+    const size_t row = size_t(n) + 1;
+    const size_t majorStride = major == 0 ? 1 : row, minorStride = major == 0 ? row : 1;
+    for (int c = first; c <= last; c += 2) {
+        // The part of the segment over the column, widened by the margin.
+        float t0 = (float(c - 1) - margin - a[major]) * inverse;
+        float t1 = (float(c + 1) + margin - a[major]) * inverse;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        t0 = std::max(t0, 0.0f);
+        t1 = std::min(t1, 1.0f);
+        if (t0 > t1)
+            continue;
+        const float m0 = a[minor] + t0 * d[minor], m1 = a[minor] + t1 * d[minor];
+        const float lowest = std::min(a.y + t0 * d.y, a.y + t1 * d.y) - margin;
+        int r0 = 0, r1 = 0;
+        centres(std::min(m0, m1) - margin, std::max(m0, m1) + margin, r0, r1);
+        for (int r = r0; r <= r1; r += 2)
+            if (!(ranges[size_t(c) * majorStride + size_t(r) * minorStride].high < lowest))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- interpolation in grid coordinates ----------------------------------------------------------
@@ -407,6 +459,10 @@ bool oxCMap::sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const {
     for (int i : {0, 2})
         if (float(centre) + half < segment.low[i] || float(centre) - half > segment.high[i])
             return true;
+    // Most of the spotting's segments pass over the ground they cross: answered so, without the
+    // descent.
+    if (!heights_stale && passesOverBlocks(packed_ranges.data(), grid_dim, pa, d, margin))
+        return true;
     return !testBoxIntersection(centre, centre, grid_dim, segment);
 }
 

@@ -490,6 +490,114 @@ TEST(oxCMapQueries, ShortSegmentsAnswerAsTheReferenceDescentEverywhere) {
     }
 }
 
+// Segments that pass just over the ground, at its very height, or just into it, where a segment
+// counted as passing over every block it crosses would be wrong by a rounding: a peak at an odd
+// and at an even point, a plateau at the segment's height, a ridge crossed at 45 degrees, the
+// map's edge and corner with ends off the grid, a slope followed, the smallest grid, a vertical
+// segment and one within a single block. Each is raised by offsets from well below to well above
+// the grazed height, through the roundings' size.
+TEST(oxCMapQueries, SegmentsGrazingTheGroundAnswerAsTheReferenceDescent) {
+    const struct {
+        const char* name;
+        int n;
+        // The height of point (x, z).
+        std::function<float(int, int)> height;
+        // The ends at the grazed height, before the offset.
+        oxCVector3d a, b;
+    } cases[] = {
+        {"a peak at an odd point",
+         16,
+         [](int x, int z) { return x == 7 && z == 7 ? 10.0f : 0.0f; },
+         {3.0f, 10.0f, 7.0f},
+         {11.0f, 10.0f, 7.0f}},
+        {"a peak at an even point",
+         16,
+         [](int x, int z) { return x == 8 && z == 8 ? 10.0f : 0.0f; },
+         {4.0f, 10.0f, 8.0f},
+         {12.0f, 10.0f, 8.0f}},
+        {"a plateau at the segment's height",
+         16,
+         [](int, int) { return 5.0f; },
+         {2.0f, 5.0f, 3.5f},
+         {14.0f, 5.0f, 12.5f}},
+        {"a ridge crossed at 45 degrees",
+         16,
+         [](int x, int z) { return x + z == 16 ? 8.0f : 0.0f; },
+         {2.0f, 8.0f, 2.0f},
+         {14.0f, 8.0f, 14.0f}},
+        {"along the map's edge",
+         16,
+         [](int, int z) { return z == 0 ? 6.0f : 0.0f; },
+         {-1.0f, 6.0f, 0.0f},
+         {17.0f, 6.0f, 0.0f}},
+        {"across the map's corner",
+         16,
+         [](int x, int z) { return x == 16 && z == 16 ? 6.0f : 0.0f; },
+         {13.0f, 6.0f, 17.0f},
+         {17.0f, 6.0f, 13.0f}},
+        {"a slope followed",
+         16,
+         [](int x, int) { return float(x); },
+         {1.0f, 1.0f, 5.0f},
+         {15.0f, 15.0f, 5.0f}},
+        {"the smallest grid",
+         2,
+         [](int x, int z) { return x == 1 && z == 1 ? 3.0f : 0.0f; },
+         {-0.5f, 3.0f, 1.0f},
+         {2.5f, 3.0f, 1.0f}},
+        {"a vertical segment",
+         16,
+         [](int x, int z) { return x == 7 && z == 7 ? 10.0f : 0.0f; },
+         {7.0f, 10.0f, 7.0f},
+         {7.0f, -5.0f, 7.0f}},
+        {"within one block",
+         16,
+         [](int x, int z) { return x == 7 && z == 7 ? 10.0f : 0.0f; },
+         {6.9f, 10.0f, 7.1f},
+         {7.2f, 10.0f, 6.8f}},
+    };
+    // Offsets in height, and in steps of the float grid (the ends' own heights moved so).
+    const float offsets[] = {-1.0f, -0.05f, -1e-3f, -1e-5f, 0.0f, 1e-5f, 1e-3f, 0.02f, 0.05f, 1.0f};
+    const int steps[] = {-4, -1, 1, 4};
+    int blocked = 0, clear = 0;
+    for (const auto& c : cases) {
+        oxCScene scene;
+        TestMap* map = new TestMap(c.n);
+        scene.addChild(map);
+        ASSERT_EQ(map->getGridDim(), c.n) << c.name;
+        for (int z = 0; z <= c.n; ++z)
+            for (int x = 0; x <= c.n; ++x)
+                map->setHeight(x, z, c.height(x, z));
+        map->preprocess();
+        const auto ask = [&](oxCVector3d a, oxCVector3d b) {
+            std::vector<BoxNode*> ends = {pointAt(a), pointAt(b)};
+            for (BoxNode* e : ends)
+                scene.addChild(e);
+            const ::testing::AssertionResult same =
+                answerAsTheReference(*map, ends, clear, blocked);
+            for (BoxNode* e : ends)
+                delete e;
+            return same;
+        };
+        for (float offset : offsets) {
+            const oxCVector3d up(0.0f, offset, 0.0f);
+            ASSERT_TRUE(ask(c.a + up, c.b + up)) << c.name << " offset " << offset;
+        }
+        for (int step : steps) {
+            oxCVector3d a = c.a, b = c.b;
+            for (int i = 0; i < std::abs(step); ++i) {
+                const float towards = step > 0 ? INFINITY : -INFINITY;
+                a.y = std::nextafter(a.y, towards);
+                b.y = std::nextafter(b.y, towards);
+            }
+            ASSERT_TRUE(ask(a, b)) << c.name << " steps " << step;
+        }
+    }
+    // Both answers were asked of the grazing segments.
+    EXPECT_GT(blocked, 20);
+    EXPECT_GT(clear, 40);
+}
+
 TEST(oxCMapQueries, ARidgeBlocksTheLineOfSightBelowItsTopAndNotAboveIt) {
     oxCScene scene;
     TestMap* map = new TestMap(8);
