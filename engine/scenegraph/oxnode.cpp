@@ -24,9 +24,9 @@ oxCNode::oxCNode() : scale(1.0f, 1.0f, 1.0f), name("unnamed"), bounds_colour(0, 
 oxCNode::oxCNode(const oxCNode& other)
     : oxCScriptedObject(other), options(other.options & ~uint32_t(OX_NODE_IN_COLLISION_OBJECTS |
                                                                   OX_NODE_IN_COLLISION_TARGETS)),
-      inertial_damping(other.inertial_damping), translation(other.translation),
-      rotation(other.rotation), scale(other.scale), pivot(other.pivot),
-      lock_flags(other.lock_flags), altitude(other.altitude),
+      inertial_damping(other.inertial_damping), has_target_name(other.has_target_name),
+      translation(other.translation), rotation(other.rotation), scale(other.scale),
+      pivot(other.pivot), lock_flags(other.lock_flags), altitude(other.altitude),
       collision_method(other.collision_method),
       collision_scale_factor(other.collision_scale_factor),
       collision_object_mask(other.collision_object_mask),

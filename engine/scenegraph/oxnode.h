@@ -449,7 +449,7 @@ class oxCNode : public oxCScriptedObject {
     // shared step alone, no targeting (target name, at-camera option, damping), no ground
     // placement, and every child's subtree idle as found by the last walk.
     bool isUpdateIdle() const {
-        return children_idle && target_name.isEmpty() && inertial_damping <= 0.0f &&
+        return children_idle && !has_target_name && inertial_damping <= 0.0f &&
                !(options & (OX_NODE_AT_CAMERA | OX_NODE_ON_GROUND)) && updatesOnlyChildren();
     }
     // Every change that can make a node's update do something (an option, a target, damping, a
@@ -493,6 +493,8 @@ class oxCNode : public oxCScriptedObject {
     bool parent_frame_valid = false;
     bool global_bounds_valid = false;
     bool collision_bounds_valid = false;
+    // target_name is not empty: the walk asks every node, and the name lies far behind.
+    bool has_target_name = false;
     oxCNode* parent = nullptr;
     uint32_t state = 0;
     // Every cache held in the node's subtree, itself included, as ownCaches gives them: a
