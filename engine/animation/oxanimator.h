@@ -134,24 +134,27 @@ class oxCAnimator {
     static int32_t frame_counter;
     static oxAnimatorCallback message_callback;
 
-    oxAnimatorMode mode = oxANIMATOR_OFF;
+    // What needToUpdate and getInterpolatedTime read every frame first, side by side: an
+    // animated node's animator lies a kilobyte behind the node's own first members, and a frame
+    // of a large scene finds it out of the caches.
+    bool delay_active = false;
+    bool override_active = false;
+    bool paused = false;
+    bool variableDuration = false;
     oxAnimatorUpdateMode update_mode = oxANIMATOR_EVERYFRAME;
+    oxAnimatorMode mode = oxANIMATOR_OFF;
     int32_t frame_step = 1;
-    int32_t frame_rate = 60; // kept for the owner and the script; the animator does not use it
     float start_time = 0.0f;
     float duration = 0.0f;
     float phase = 0.0f;
+    float durationChangeEnd = 0.0f; // 0 while no change is running
+    float pauseTime = 0.0f;
+    float override_factor = 0.0f;
     bool finished = true;
     float oneshot_delay = 0.0f;
-    bool delay_active = false;
-    bool override_active = false;
-    float override_factor = 0.0f;
     uint32_t animData = 0;
-    bool variableDuration = false;
     float durationStart = 0.0f;
     float durationEnd = 0.0f;
     float durationChangeTime = 0.0f;
-    float durationChangeEnd = 0.0f; // 0 while no change is running
-    float pauseTime = 0.0f;
-    bool paused = false;
+    int32_t frame_rate = 60; // kept for the owner and the script; the animator does not use it
 };

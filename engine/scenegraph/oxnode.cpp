@@ -24,15 +24,15 @@ oxCNode::oxCNode() : scale(1.0f, 1.0f, 1.0f), name("unnamed"), bounds_colour(0, 
 oxCNode::oxCNode(const oxCNode& other)
     : oxCScriptedObject(other), options(other.options & ~uint32_t(OX_NODE_IN_COLLISION_OBJECTS |
                                                                   OX_NODE_IN_COLLISION_TARGETS)),
-      lock_flags(other.lock_flags), inertial_damping(other.inertial_damping),
-      target_name(other.target_name), translation(other.translation), rotation(other.rotation),
-      scale(other.scale), pivot(other.pivot), name(""),
-      clipping_plane_name(other.clipping_plane_name), bounds_colour(other.bounds_colour),
-      altitude(other.altitude), collision_object_mask(other.collision_object_mask),
-      collision_target_mask(other.collision_target_mask), opacity_override(other.opacity_override),
-      palette_override(other.palette_override),
+      inertial_damping(other.inertial_damping), has_target_name(other.has_target_name),
+      translation(other.translation), rotation(other.rotation), scale(other.scale),
+      pivot(other.pivot), lock_flags(other.lock_flags), altitude(other.altitude),
+      collision_method(other.collision_method),
       collision_scale_factor(other.collision_scale_factor),
-      collision_method(other.collision_method) {
+      collision_object_mask(other.collision_object_mask),
+      collision_target_mask(other.collision_target_mask), target_name(other.target_name), name(""),
+      clipping_plane_name(other.clipping_plane_name), opacity_override(other.opacity_override),
+      palette_override(other.palette_override), bounds_colour(other.bounds_colour) {
     for (int i = 0; i < 3; ++i)
         data_item[i] = other.data_item[i];
     for (int i = 0; i < other.dummies.count; ++i)

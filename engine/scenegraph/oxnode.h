@@ -449,7 +449,7 @@ class oxCNode : public oxCScriptedObject {
     // shared step alone, no targeting (target name, at-camera option, damping), no ground
     // placement, and every child's subtree idle as found by the last walk.
     bool isUpdateIdle() const {
-        return children_idle && target_name.isEmpty() && inertial_damping <= 0.0f &&
+        return children_idle && !has_target_name && inertial_damping <= 0.0f &&
                !(options & (OX_NODE_AT_CAMERA | OX_NODE_ON_GROUND)) && updatesOnlyChildren();
     }
     // Every change that can make a node's update do something (an option, a target, damping, a
@@ -471,76 +471,81 @@ class oxCNode : public oxCScriptedObject {
     // Reports the node's screen position to the render-info callback when it is in view.
     void returnRenderInfo(oxCRenderContext* ctx);
 
-    // The members every frame pass reads of every node it walks come first, in the node's
-    // first two cache lines (after the table pointer): a walk of a large scene takes a miss
-    // for each node it reaches, and the fewer lines a node's step touches the fewer misses.
-    oxCNode* parent = nullptr;
-    oxCNode* first_child = nullptr;
+    // Members in the order the frame passes reach them: a battle's scene is far larger than the
+    // caches, so every line of a node that a pass reads is a miss, and the members each pass
+    // reads lie together. First the update walk's and the cache passes' (links, scene, option,
+    // cache and subtree-cache words, damping, the validity flags), in the first line or two;
+    // then the transform inputs, the local and world matrices, the boxes, collision; last what
+    // only scripts, lookups, rendering and debugging read.
     oxCNode* next = nullptr;
+    oxCNode* first_child = nullptr;
     oxCScene* scene = nullptr;
     uint32_t options = OX_NODE_PICKABLE;
-    uint32_t state = 0;
-    // Every cache held in the node's subtree, itself included, as ownCaches gives them: a
-    // superset (each node's holds its children's), so that a node moved many times a frame
-    // walks again only the parts of its subtree that cached world data since.
-    uint32_t subtree_caches = 0;
-    uint32_t lock_flags = 0;
     float inertial_damping = 0.0f;
     // Every child's subtree does nothing at update (isUpdateIdle), as the last walk of the
     // children found and no change since made false (wakeUpdate): the walk is skipped.
     bool children_idle = false;
-    oxCName target_name;
-    oxCVector3d translation;
-    oxCVector3d rotation;
-    oxCVector3d scale;
-    oxCVector3d pivot;
-    oxCVector3d required_rotation;
-    oxCName name;
-    oxCNode* last_child = nullptr;
-    oxCNode* prev = nullptr;
-    oxCNode* target = nullptr;
-    oxCPlane* clipping_plane = nullptr;
-    oxCName clipping_plane_name;
-    // The scene's count of departures and renames when target and clipping plane were cached.
-    uint64_t lookup_generation = 0;
-    oxCBox3d own_bounds;
     bool own_bounds_valid = false;
-    oxCBox3d bounds;
     bool bounds_valid = false;
     // The subtree box in the parent's frame (getTransformedBoundingBox) and the box it was made
     // from: a parent whose box is made again (one child moved) takes its other children's from
     // here. Made again when the matrix was (calcMatrix, setMatrix) or the box differs.
     bool parent_frame_valid = false;
+    bool global_bounds_valid = false;
+    bool collision_bounds_valid = false;
+    // target_name is not empty: the walk asks every node, and the name lies far behind.
+    bool has_target_name = false;
+    oxCNode* parent = nullptr;
+    uint32_t state = 0;
+    // Every cache held in the node's subtree, itself included, as ownCaches gives them: a
+    // superset (each node's holds its children's), so that a node moved many times a frame
+    // walks again only the parts of its subtree that cached world data since.
+    uint32_t subtree_caches = 0;
+    oxCVector3d translation;
+    oxCVector3d rotation;
+    oxCVector3d scale;
+    oxCVector3d pivot;
+    oxCVector3d required_rotation;
+    uint32_t lock_flags = 0;
+    oxCMatrix4d matrix;
+    oxCMatrix4d global_matrix;
+    oxCVector3d global_position;
+    oxCBox3d own_bounds;
+    oxCBox3d bounds;
     oxCBox3d parent_frame_source;
     oxCBox3d parent_frame_bounds;
-    oxCBox3d global_bounds;
-    bool global_bounds_valid = false;
-    oxCColour bounds_colour;
-    oxNodeCollisionBounds collision_bounds;
-    bool collision_bounds_valid = false;
-    oxCMatrix4d matrix;
-    oxCMatrix4d inverse;
-    oxCMatrix4d global_matrix;
-    oxCMatrix4d global_inverse;
-    oxCVector3d global_position;
-    oxCVector3d global_direction;
-    oxCVector3d up_vector;
-    uintptr_t data_item[3] = {0, 0, 0};
-    uint32_t clip_flags = 0;
-    oxCList<oxCLight*>* light_list = nullptr;
-    bool light_list_owned = false;
     float altitude = 0.0f;
-    uint32_t collision_object_mask = 0;
-    uint32_t collision_target_mask = 0;
-    float opacity_override = 1.0f;
-    int32_t palette_override = -1;
-    float collision_scale_factor = 0.717f;
-    oxCollisionMethod collision_method = OX_COLLISION_SPHERE;
-    oxCList<oxNodeDummy*> dummies;
-    oxCList<oxCNode*> collision_contacts;
     // The last ground placement's inputs and answers (oxnode_transform.cpp), made at the first.
     struct GroundPlacement;
     GroundPlacement* ground_placement = nullptr;
+    oxCBox3d global_bounds;
+    oxCollisionMethod collision_method = OX_COLLISION_SPHERE;
+    float collision_scale_factor = 0.717f;
+    uint32_t collision_object_mask = 0;
+    uint32_t collision_target_mask = 0;
+    oxNodeCollisionBounds collision_bounds;
+    oxCList<oxCNode*> collision_contacts;
+    uintptr_t data_item[3] = {0, 0, 0};
+    oxCMatrix4d inverse;
+    oxCMatrix4d global_inverse;
+    oxCVector3d global_direction;
+    oxCVector3d up_vector;
+    oxCName target_name;
+    oxCNode* target = nullptr;
+    // The scene's count of departures and renames when target and clipping plane were cached.
+    uint64_t lookup_generation = 0;
+    oxCNode* last_child = nullptr;
+    oxCNode* prev = nullptr;
+    oxCName name;
+    oxCPlane* clipping_plane = nullptr;
+    oxCName clipping_plane_name;
+    uint32_t clip_flags = 0;
+    float opacity_override = 1.0f;
+    int32_t palette_override = -1;
+    oxCColour bounds_colour;
+    oxCList<oxCLight*>* light_list = nullptr;
+    bool light_list_owned = false;
+    oxCList<oxNodeDummy*> dummies;
     static void deleteGroundPlacement(GroundPlacement* p);
 
   private:

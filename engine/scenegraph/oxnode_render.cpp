@@ -69,7 +69,7 @@ void drawStar(oxCRenderContext* ctx, const oxCVector3d& centre, float r) {
 void oxCNode::updateChildren() {
     // getScene's answer without its call for every node linked under a scene.
     oxCScene* s = scene ? scene : getScene();
-    const bool targeted = !target_name.isEmpty() && getTarget();
+    const bool targeted = has_target_name && getTarget();
     if (s && (targeted || (options & OX_NODE_AT_CAMERA) || inertial_damping > 0.0f))
         s->recordTargetingNode(this);
     if (s && (options & OX_NODE_ON_GROUND))

@@ -431,6 +431,7 @@ oxCNode* oxCNode::getTarget() {
 
 void oxCNode::setTarget(const oxCName& targetName) {
     target_name = targetName;
+    has_target_name = !target_name.isEmpty();
     target = nullptr;
     clearOwnCaches();
     wakeUpdate();

@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 using oxtest::frameEvents;
@@ -106,6 +108,66 @@ TEST_F(SceneUpdate, NodesAreRecordedForTargetingByTargetCameraOrDamping) {
     FrameNode loose;
     loose.setInertialDamping(4.0f);
     loose.updateChildren();
+}
+
+// A frame node whose update is the shared step alone: its parent's walk passes it by once it
+// and its siblings were found idle, and each update it does get is logged.
+class IdleFrameNode : public FrameNode {
+  public:
+    using FrameNode::FrameNode;
+    bool updatesOnlyChildren() const override { return true; }
+};
+
+// A node with a target name has work at every update, so its parent walks its children every
+// time; the walk reads that from a flag beside the links, which must follow the name through
+// a change to nothing and into copies.
+TEST_F(SceneUpdate, ATargetNameClearedOrCopiedGivesWorkAsTheNameSays) {
+    struct Case {
+        const char* what;
+        const char* first;  // the target name given first (null: none)
+        const char* second; // then (null: none)
+        bool copied;        // a copy of the node takes its place
+        bool targeting;
+    };
+    const Case cases[] = {
+        {"no target name", nullptr, nullptr, false, false},
+        {"a target name", "other", nullptr, false, true},
+        {"a target name that finds nothing", "none", nullptr, false, true},
+        {"a target name cleared", "other", "", false, false},
+        {"a copy of a node with a target name", "other", nullptr, true, true},
+        {"a copy of a node whose target name was cleared", "other", "", true, false},
+        {"a copy of a node without one", nullptr, nullptr, true, false},
+    };
+    for (const Case& k : cases) {
+        oxCScene s;
+        s.addChild(new FrameNode(OX_NODE_TYPE_GROUP, "other"));
+        auto* top = new oxCGroup;
+        s.addChild(top);
+        auto* n = new oxCGroup;
+        if (k.first)
+            n->setTarget(oxCName(k.first));
+        if (k.second)
+            n->setTarget(oxCName(k.second));
+        oxCNode* node = n;
+        if (k.copied) {
+            node = s.duplicateTree(*n);
+            ASSERT_NE(node, nullptr) << k.what;
+            EXPECT_EQ(node->getTargetName(), n->getTargetName()) << k.what;
+            delete n;
+        }
+        top->addChild(node);
+        top->addChild(new IdleFrameNode(OX_NODE_TYPE_GROUP, "probe"));
+        frameEvents().clear();
+        for (int i = 0; i < 3; ++i)
+            s.update();
+        EXPECT_EQ(std::count(frameEvents().begin(), frameEvents().end(), "update probe"),
+                  k.targeting ? 3 : 1)
+            << k.what;
+        // A name that finds a node records the node for targeting.
+        node->updateChildren();
+        const bool found = k.targeting && std::string(k.first) == "other";
+        EXPECT_EQ(s.getTargetingNodes().find(node) >= 0, found) << k.what;
+    }
 }
 
 TEST_F(SceneUpdate, ANodeAtTheCameraMovesToItAfterTheUpdates) {
