@@ -126,4 +126,36 @@ TEST(Trig, TheNodeTransformIsBitForBitAsItWas) {
     }
 }
 
+// Element by element, NaNs alike unless raw.
+void expectSameBits(const oxCMatrix4d& m, const oxCMatrix4d& expected, const oxCVector3d& angles,
+                    bool raw = false) {
+    auto bits = [raw](float f) { return raw ? bitsOf(f) : same(f); };
+    for (int e = 0; e < 16; ++e)
+        ASSERT_EQ(bits(m.getElement(e / 4, e % 4)), bits(expected.getElement(e / 4, e % 4)))
+            << std::hexfloat << angles.x << ' ' << angles.y << ' ' << angles.z << " element " << e;
+}
+
+// Turns about one axis (zeros of both signs in the others), at 0 and at NaN, infinite and huge
+// angles, with the unit scale and the identity's vectors among the rest.
+TEST(Trig, TheNodeTransformOfTurnsAboutOneAxisIsBitForBitAsItWas) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float turns[] = {0.0f, -0.0f, 37.5f, -90.0f, 180.0f, 1e-40f, 3.4e38f, inf, -inf, nan};
+    const oxCVector3d scales[] = {oxCVector3d(1.0f, 1.0f, 1.0f), oxCVector3d(-0.0f, 2.0f, 0.5f)};
+    const oxCVector3d pivots[] = {oxCVector3d(), oxCVector3d(-0.0f, 1.5f, -2.0f)};
+    const oxCVector3d translation(3.0f, -0.0f, 4.0f);
+    for (float zero : {0.0f, -0.0f})
+        for (float turn : turns)
+            for (int axis = 0; axis < 3; ++axis)
+                for (const oxCVector3d& scale : scales)
+                    for (const oxCVector3d& pivot : pivots) {
+                        oxCVector3d angles(zero, zero, zero);
+                        angles[unsigned(axis)] = turn;
+                        oxCMatrix4d m;
+                        m.combined(scale, angles, pivot, translation);
+                        expectSameBits(m, combinedAsItWas(scale, angles, pivot, translation),
+                                       angles);
+                    }
+}
+
 } // namespace
