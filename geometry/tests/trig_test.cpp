@@ -3,6 +3,7 @@
 // side by side; and the node transform exactly as it is built from those.
 #include "geomtest.h"
 #include "oxtrig.h"
+#include "oxturn.h"
 
 #include <bit>
 #include <cmath>
@@ -156,6 +157,33 @@ TEST(Trig, TheNodeTransformOfTurnsAboutOneAxisIsBitForBitAsItWas) {
                         expectSameBits(m, combinedAsItWas(scale, angles, pivot, translation),
                                        angles);
                     }
+}
+
+// Kept sines: an angle met again keeps its sine and cosine, the others are worked out again.
+// Whichever angles change from one transform to the next, the matrix is the one made afresh,
+// NaNs included bit for bit.
+TEST(Trig, KeptSinesGiveTheNodeTransformMadeAfresh) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 12.25f, -171.0f, 359.99f, 1e7f, nan};
+    const oxCVector3d scale(1.0f, 0.75f, 1.0f), pivot(0.5f, -0.0f, 1.0f), at(10.0f, 2.0f, -3.0f);
+    oxCTurnSines kept;
+    oxCVector3d angles(values[2], values[3], values[4]);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> pick(0, 6), mask(0, 7);
+    for (int i = 0; i < 2000; ++i) {
+        // Each step changes no angle, one, two or all three.
+        const int change = mask(rng);
+        for (unsigned a = 0; a < 3; ++a)
+            if (change & (1 << a))
+                angles[a] = values[pick(rng)];
+        kept.set(angles);
+        oxCMatrix4d m;
+        oxCombined(m, scale, kept, pivot, at);
+        oxCMatrix4d afresh;
+        afresh.combined(scale, angles, pivot, at);
+        expectSameBits(m, afresh, angles, true);
+        expectSameBits(m, combinedAsItWas(scale, angles, pivot, at), angles);
+    }
 }
 
 } // namespace
