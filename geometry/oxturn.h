@@ -1,9 +1,11 @@
-// The sines and cosines of a node's three turn angles, kept from one transform to the next: a
-// node placed on the ground makes its matrix twice a frame, the second time with its heading
-// and the first time with its pitch and roll as the time before.
+// The parts of a node's turn worked out alone. The sines and cosines of its three angles, kept
+// from one transform to the next: a node placed on the ground makes its matrix twice a frame,
+// the second time with its heading and the first time with its pitch and roll as the time
+// before. And the heading of a direction without its pitch.
 #pragma once
 
 #include "oxmatrix.h"
+#include "oxvector.h"
 
 #include <cstdint>
 
@@ -24,3 +26,6 @@ class oxCTurnSines {
 // oxCMatrix4d::combined from the sines and cosines of its angles.
 void oxCombined(oxCMatrix4d& m, const oxCVector3d& scale, const oxCTurnSines& turn,
                 const oxCVector3d& pivot, const oxCVector3d& translation);
+
+// The heading toAngles gives the direction, without working out its pitch.
+float oxHeadingOf(const oxCVector3d& direction);
