@@ -3,7 +3,9 @@
 #include "oxmatrix.h"
 
 #include "oxtrig.h"
+#include "oxturn.h"
 
+#include <bit>
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -81,6 +83,41 @@ template <int N> void writeRows(std::ostream& os, const float* m) {
         }
         os << std::endl;
     }
+}
+
+// The node transform from the sines and cosines of its three angles.
+inline void combinedOf(float* e, const oxCVector3d& scale, const float s[3], const float c[3],
+                       const oxCVector3d& pivot, const oxCVector3d& translation) {
+    const float sx = s[0], cx = c[0];
+    const float sy = s[1], cy = c[1];
+    const float sz = s[2], cz = c[2];
+
+    const float r00 = cy * cz + sy * sx * sz;
+    const float r01 = sy * sx * cz - cy * sz;
+    const float r02 = sy * cx;
+    const float r10 = cx * sz;
+    const float r11 = cx * cz;
+    const float r12 = -sx;
+    const float r20 = cy * sx * sz - sy * cz;
+    const float r21 = cy * sx * cz + sy * sz;
+    const float r22 = cy * cx;
+
+    e[0] = r00 * scale.x;
+    e[1] = r01 * scale.y;
+    e[2] = r02 * scale.z;
+    e[3] = pivot.x - (r00 * pivot.x + r01 * pivot.y + r02 * pivot.z) + translation.x;
+    e[4] = r10 * scale.x;
+    e[5] = r11 * scale.y;
+    e[6] = r12 * scale.z;
+    e[7] = pivot.y - (r10 * pivot.x + r11 * pivot.y + r12 * pivot.z) + translation.y;
+    e[8] = r20 * scale.x;
+    e[9] = r21 * scale.y;
+    e[10] = r22 * scale.z;
+    e[11] = pivot.z - (r20 * pivot.x + r21 * pivot.y + r22 * pivot.z) + translation.z;
+    e[12] = 0.0f;
+    e[13] = 0.0f;
+    e[14] = 0.0f;
+    e[15] = 1.0f;
 }
 
 } // namespace
@@ -251,41 +288,39 @@ void oxCMatrix4d::perspective(float d) {
     m[15] = 0.0f;
 }
 
+void oxCTurnSines::set(const oxCVector3d& degrees) {
+    unsigned changed[3];
+    unsigned n = 0;
+    for (unsigned i = 0; i < 3; ++i) {
+        const uint32_t b = std::bit_cast<uint32_t>(degrees[i]);
+        if (!known || b != bits[i]) {
+            bits[i] = b;
+            changed[n++] = i;
+        }
+    }
+    known = true;
+    // Side by side or alone, each angle's sine and cosine come out the same.
+    auto radians = [&](unsigned i) { return oxDegToRad(degrees[i]); };
+    if (n >= 2)
+        oxDetail::sinCos2(radians(changed[0]), radians(changed[1]), s[changed[0]], c[changed[0]],
+                          s[changed[1]], c[changed[1]]);
+    if (n == 1 || n == 3)
+        sinCos(radians(changed[n - 1]), s[changed[n - 1]], c[changed[n - 1]]);
+}
+
+void oxCombined(oxCMatrix4d& m, const oxCVector3d& scale, const oxCTurnSines& turn,
+                const oxCVector3d& pivot, const oxCVector3d& translation) {
+    const float sines[3] = {turn.sine(0), turn.sine(1), turn.sine(2)};
+    const float cosines[3] = {turn.cosine(0), turn.cosine(1), turn.cosine(2)};
+    combinedOf(&m.getElement(0, 0), scale, sines, cosines, pivot, translation);
+}
+
 void oxCMatrix4d::combined(const oxCVector3d& scale, const oxCVector3d& angles,
                            const oxCVector3d& pivot, const oxCVector3d& translation) {
-    const float ax = oxDegToRad(angles.x);
-    const float ay = oxDegToRad(angles.y);
-    const float az = oxDegToRad(angles.z);
-    float sx, cx, sy, cy, sz, cz;
-    oxDetail::sinCos2(ax, ay, sx, cx, sy, cy);
-    sinCos(az, sz, cz);
-
-    const float r00 = cy * cz + sy * sx * sz;
-    const float r01 = sy * sx * cz - cy * sz;
-    const float r02 = sy * cx;
-    const float r10 = cx * sz;
-    const float r11 = cx * cz;
-    const float r12 = -sx;
-    const float r20 = cy * sx * sz - sy * cz;
-    const float r21 = cy * sx * cz + sy * sz;
-    const float r22 = cy * cx;
-
-    m[0] = r00 * scale.x;
-    m[1] = r01 * scale.y;
-    m[2] = r02 * scale.z;
-    m[3] = pivot.x - (r00 * pivot.x + r01 * pivot.y + r02 * pivot.z) + translation.x;
-    m[4] = r10 * scale.x;
-    m[5] = r11 * scale.y;
-    m[6] = r12 * scale.z;
-    m[7] = pivot.y - (r10 * pivot.x + r11 * pivot.y + r12 * pivot.z) + translation.y;
-    m[8] = r20 * scale.x;
-    m[9] = r21 * scale.y;
-    m[10] = r22 * scale.z;
-    m[11] = pivot.z - (r20 * pivot.x + r21 * pivot.y + r22 * pivot.z) + translation.z;
-    m[12] = 0.0f;
-    m[13] = 0.0f;
-    m[14] = 0.0f;
-    m[15] = 1.0f;
+    float s[3], c[3];
+    oxDetail::sinCos2(oxDegToRad(angles.x), oxDegToRad(angles.y), s[0], c[0], s[1], c[1]);
+    sinCos(oxDegToRad(angles.z), s[2], c[2]);
+    combinedOf(m, scale, s, c, pivot, translation);
 }
 
 // The corners share their per-axis products; each sum keeps the association of the point

@@ -87,8 +87,14 @@ inline bool safeFloat(double v, float& out) {
         if (safeFloat(sv, s) && safeFloat(cv, c))
             return;
     }
-    // Zero (whose sign the sine keeps), large or undefined angles, and the rare values too
-    // near a rounding boundary of float.
+    // A zero, common in the angles of a node turned about one axis: the library's sine keeps
+    // its sign and its cosine is 1.
+    if (radians == 0.0f) {
+        s = radians;
+        c = 1.0f;
+        return;
+    }
+    // Large or undefined angles, and the rare values too near a rounding boundary of float.
     sinCosByLibrary(radians, s, c);
 }
 
@@ -140,9 +146,9 @@ inline bool safeFloats2(__m128d v, __m128& out) {
     const __m128d x = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, a1, a0));
     const __m128d limit = _mm_set1_pd(kFastLimit);
     const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
-    // Both lanes inside the fast range and neither zero; NaN fails the comparison.
-    const int fast = _mm_movemask_pd(
-        _mm_and_pd(_mm_cmple_pd(magnitude, limit), _mm_cmpneq_pd(x, _mm_setzero_pd())));
+    // Both lanes inside the fast range; NaN fails the comparison. A zero lane is worked out
+    // with the other and set as sinCos sets it at the end.
+    const int fast = _mm_movemask_pd(_mm_cmple_pd(magnitude, limit));
     if (fast == 3) {
         const __m128d shift = _mm_set1_pd(kRoundShift);
         const __m128d kd =
@@ -163,8 +169,12 @@ inline bool safeFloats2(__m128d v, __m128& out) {
         const __m128i sSign = _mm_slli_epi64(_mm_and_si128(k, _mm_set1_epi64x(2)), 62);
         const __m128i cSign =
             _mm_slli_epi64(_mm_and_si128(_mm_add_epi64(k, one), _mm_set1_epi64x(2)), 62);
-        const __m128d sv = _mm_xor_pd(sPick, _mm_castsi128_pd(sSign));
-        const __m128d cv = _mm_xor_pd(cPick, _mm_castsi128_pd(cSign));
+        const __m128d zero = _mm_cmpeq_pd(x, _mm_setzero_pd());
+        const __m128d sv = _mm_or_pd(
+            _mm_and_pd(zero, x), _mm_andnot_pd(zero, _mm_xor_pd(sPick, _mm_castsi128_pd(sSign))));
+        const __m128d cv =
+            _mm_or_pd(_mm_and_pd(zero, _mm_set1_pd(1.0)),
+                      _mm_andnot_pd(zero, _mm_xor_pd(cPick, _mm_castsi128_pd(cSign))));
         __m128 sf, cf;
         if (safeFloats2(sv, sf) && safeFloats2(cv, cf)) {
             alignas(16) float sOut[4], cOut[4];

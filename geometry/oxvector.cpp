@@ -3,6 +3,7 @@
 #include "oxvector.h"
 
 #include "oxrandom.h"
+#include "oxturn.h"
 
 #include <cmath>
 #include <istream>
@@ -24,6 +25,11 @@ float wrapDegrees(float degrees) {
 
 float atan2Degrees(float y, float x) {
     return oxRadToDeg(float(std::atan2(double(y), double(x))));
+}
+
+// The heading of a direction across the ground.
+float headingDegrees(float x, float z) {
+    return wrapDegrees(atan2Degrees(x, z));
 }
 
 template <class V> std::ostream& writeVector(std::ostream& os, const V& v, unsigned n) {
@@ -84,7 +90,11 @@ void oxCVector3d::toAngles(float& pitch, float& heading) const {
     }
     const float elevation = atan2Degrees(y, squareRoot(x * x + z * z));
     pitch = wrapDegrees(360.0f - elevation);
-    heading = wrapDegrees(atan2Degrees(x, z));
+    heading = headingDegrees(x, z);
+}
+
+float oxHeadingOf(const oxCVector3d& d) {
+    return d.length() < 0.001f ? 0.0f : headingDegrees(d.x, d.z);
 }
 
 // --- oxCVector4d ---

@@ -8,6 +8,7 @@
 #include "oxrendercontext.h"
 #include "oxscriptblock.h"
 #include "oxtrig.h"
+#include "oxturn.h"
 #include "oxvertex.h"
 #include "oxviewport.h"
 
@@ -180,16 +181,25 @@ oxCVector3d oxCPath::getInterpolatedPositionX(float t) const {
 }
 
 oxCVector3d oxCPath::getInterpolatedRotation(float t) const {
+    return rememberedTurn(t, false);
+}
+
+float oxCPath::getInterpolatedHeading(float t) const {
+    return rememberedTurn(t, true).y;
+}
+
+const oxCVector3d& oxCPath::rememberedTurn(float t, bool headingAlone) const {
     uint32_t time_bits, bank_bits;
     std::memcpy(&time_bits, &t, sizeof t);
     std::memcpy(&bank_bits, &bank_amount, sizeof bank_amount);
     TurnMemo& m = turn_memo;
-    if (!m.valid || m.time_bits != time_bits || m.flags != flags || m.bank_bits != bank_bits)
-        m = {true, time_bits, flags, bank_bits, computeRotation(t)};
+    if (!m.valid || m.time_bits != time_bits || m.flags != flags || m.bank_bits != bank_bits ||
+        (m.headingAlone && !headingAlone))
+        m = {true, headingAlone, time_bits, flags, bank_bits, computeRotation(t, headingAlone)};
     return m.turn;
 }
 
-oxCVector3d oxCPath::computeRotation(float t) const {
+oxCVector3d oxCPath::computeRotation(float t, bool headingAlone) const {
     const int n = getNumWaypoints();
     if (n <= 1 || t < 0.0f)
         return oxCVector3d(0.0f, 0.0f, 0.0f);
@@ -197,7 +207,7 @@ oxCVector3d oxCPath::computeRotation(float t) const {
     float bank = 0.0f;
     if (flags & OX_PATH_SPLINE) {
         v = waypoints.getInterpolatedDir(t);
-        if (flags & OX_PATH_BANK) {
+        if ((flags & OX_PATH_BANK) && !headingAlone) {
             const oxCVector3d w = waypoints.getInterpolatedBank(t);
             bank = oxRadToDeg(std::atan2(w.x, w.z)) * bank_amount;
         }
@@ -211,6 +221,8 @@ oxCVector3d oxCPath::computeRotation(float t) const {
         }
     }
     v.normalize();
+    if (headingAlone)
+        return oxCVector3d(0.0f, oxHeadingOf(v), 0.0f);
     float pitch = 0.0f, heading = 0.0f;
     v.toAngles(pitch, heading);
     return oxCVector3d(pitch, heading, bank);
@@ -227,10 +239,13 @@ void oxCPath::update() {
                 position.y = child->getTranslation().y;
             child->setTranslation(position, OX_TRANSFORM_SET);
             if (flags & OX_PATH_ORIENT) {
-                oxCVector3d turn = getInterpolatedRotation(t);
+                // A child aligned to the ground keeps its own pitch and roll.
+                oxCVector3d turn;
                 if (child->getOption(OX_NODE_ALIGN_TO_GROUND)) {
-                    turn.x = child->getRotation().x;
-                    turn.z = child->getRotation().z;
+                    turn = child->getRotation();
+                    turn.y = getInterpolatedHeading(t);
+                } else {
+                    turn = getInterpolatedRotation(t);
                 }
                 child->setRotation(turn, OX_TRANSFORM_SET);
             }

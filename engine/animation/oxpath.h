@@ -71,11 +71,17 @@ class oxCPath : public oxCNode, public oxCAnimator {
     oxCVector3d getInterpolatedPositionX(float t) const;
     // (pitch, heading, bank) in degrees of the direction of travel at t.
     oxCVector3d getInterpolatedRotation(float t) const;
+    // getInterpolatedRotation(t).y, without the pitch and bank.
+    float getInterpolatedHeading(float t) const;
 
   private:
     // The route for changing: every edit goes through here, which forgets the remembered turn.
     oxCSpline3d& editWaypoints();
-    oxCVector3d computeRotation(float t) const;
+    // The turn at t; with the heading alone, pitch and bank are left 0.
+    oxCVector3d computeRotation(float t, bool headingAlone) const;
+    // The remembered turn at t, worked out again when it is not the one for t or lacks the
+    // pitch and bank that are asked for.
+    const oxCVector3d& rememberedTurn(float t, bool headingAlone) const;
     // The segment k..k+1 holding t > 0 (k = count - 1 beyond the last time).
     int findSegment(float t) const;
     // The point on the line through waypoints a and b at time t, measured from a; a itself when
@@ -89,9 +95,11 @@ class oxCPath : public oxCNode, public oxCAnimator {
 
     // The last turn asked for: a unit's turret asks again for the turn at the time the path has
     // just carried the unit to, which saves two atan2 a unit and frame. Keyed on the bits of the
-    // time, the flags and the bank amount; an edit of the waypoints forgets it.
+    // time, the flags and the bank amount; an edit of the waypoints forgets it. A unit aligned
+    // to the ground and its turret want the heading alone, which spares the pitch's atan2.
     struct TurnMemo {
         bool valid = false;
+        bool headingAlone = false;
         uint32_t time_bits = 0;
         uint32_t flags = 0;
         uint32_t bank_bits = 0;

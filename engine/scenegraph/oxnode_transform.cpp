@@ -5,6 +5,7 @@
 #include "oxnode.h"
 #include "oxplane.h"
 #include "oxscene.h"
+#include "oxturn.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -545,6 +546,8 @@ struct PlacementKey {
 struct oxCNode::GroundPlacement {
     PlacementKey key;
     float pitch = 0.0f, roll = 0.0f, height = 0.0f;
+    // The sines and cosines of the last local matrix made here.
+    oxCTurnSines turn;
     // The local matrix at the end, made from the vectors whenever it had to be made again.
     oxCMatrix4d matrix;
 
@@ -558,10 +561,11 @@ struct oxCNode::GroundPlacement {
         bool known = false;
 
         // Makes the node's local matrix as calcMatrix does, keeping the offset.
-        void makeMatrix(oxCNode& n) {
+        void makeMatrix(oxCNode& n, oxCTurnSines& turn) {
             oxCVector3d level = n.translation;
             level.y = 0.0f;
-            n.matrix.combined(n.scale, n.rotation, n.pivot, level);
+            turn.set(n.rotation);
+            oxCombined(n.matrix, n.scale, turn, n.pivot, level);
             offset = n.matrix.getElement(1, 3); // offset + 0: the offset but for a zero's sign
             known = adds(n.translation.y);
             if (!known) {
@@ -661,6 +665,9 @@ void oxCNode::placeOnGround() {
         return;
     }
 
+    // Held by every node placed here: a key, if any, is set at the end.
+    if (!memo)
+        memo = ground_placement = new GroundPlacement;
     const float parentY = parent ? parent->getPosition().y : 0.0f;
 
     bool onBridge = false;
@@ -676,7 +683,7 @@ void oxCNode::placeOnGround() {
     float pitchDegrees = 0.0f, rollDegrees = 0.0f;
     if (usable && align) {
         if (!(state & kStateMatrix))
-            lift.makeMatrix(*this);
+            lift.makeMatrix(*this, memo->turn);
         const oxCMatrix4d& g = getGlobalMatrix();
         const oxCVector3d w = g * pivot;
         oxCVector3d forward = g * oxCVector3d(0.0f, 0.0f, 1.0f) - w;
@@ -697,7 +704,7 @@ void oxCNode::placeOnGround() {
     }
 
     if (!(state & kStateMatrix))
-        lift.makeMatrix(*this);
+        lift.makeMatrix(*this, memo->turn);
     const oxCMatrix4d& g = getGlobalMatrix();
     const oxCVector3d w = g * pivot;
     oxCVector3d corners[8];
@@ -737,8 +744,6 @@ void oxCNode::placeOnGround() {
     if (!(state & kStateMatrix) && !lift.lift(*this, world))
         getMatrix();
     if (keyed) {
-        if (!memo)
-            memo = ground_placement = new GroundPlacement;
         memo->key.copyFrom(key);
         memo->pitch = pitchDegrees;
         memo->roll = rollDegrees;

@@ -197,10 +197,13 @@ bool oxCMap::getBridgeHeight(float x, float z, float& height) {
 }
 
 bool oxCMap::isOnBridge(const oxCVector3d& p) {
+    // Without decks the top is the ground, whatever its height: a vehicle asks every frame.
+    if (!hasBridges())
+        return false;
     const float g = get_interpolated_height(p.x / scale.x, p.z / scale.z) * scale.y + translation.y;
     float d = g;
     float deck = 0.0f;
-    if (hasBridges() && getBridgeHeight(p.x, p.z, deck) && deck > g)
+    if (getBridgeHeight(p.x, p.z, deck) && deck > g)
         d = deck;
     // Compared in fixed point, as the game has always compared them; in 64 bits, so that heights
     // beyond 21474 units do not overflow.

@@ -450,7 +450,7 @@ int heli::heliDrive() {
                 orders.nextOrder(0);
         }
     } else if (pathNode && node) {
-        const float heading = pathNode->getInterpolatedRotation(pathNode->getInterpolatedTime()).y;
+        const float heading = pathNode->getInterpolatedHeading(pathNode->getInterpolatedTime());
         node->setRotation(OX_AXIS_Y, heading, OX_TRANSFORM_SET);
     }
     if (state == GS_DRIVE && guardHandle != 0)

@@ -242,7 +242,7 @@ void turret::update() {
             oxCNode* above = hull->getParent();
             if (above && above->getNodeType() == OX_NODE_TYPE_PATH) {
                 auto* path = static_cast<oxCPath*>(above);
-                hullHeading = path->getInterpolatedRotation(path->getInterpolatedTime()).y;
+                hullHeading = path->getInterpolatedHeading(path->getInterpolatedTime());
             } else {
                 hullHeading = rotationOf(hull, OX_AXIS_Y);
             }

@@ -3,6 +3,7 @@
 // side by side; and the node transform exactly as it is built from those.
 #include "geomtest.h"
 #include "oxtrig.h"
+#include "oxturn.h"
 
 #include <bit>
 #include <cmath>
@@ -123,6 +124,65 @@ TEST(Trig, TheNodeTransformIsBitForBitAsItWas) {
         for (int e = 0; e < 16; ++e)
             ASSERT_EQ(bitsOf(m.getElement(e / 4, e % 4)), bitsOf(expected.getElement(e / 4, e % 4)))
                 << i << " element " << e;
+    }
+}
+
+// Element by element, NaNs alike unless raw.
+void expectSameBits(const oxCMatrix4d& m, const oxCMatrix4d& expected, const oxCVector3d& angles,
+                    bool raw = false) {
+    auto bits = [raw](float f) { return raw ? bitsOf(f) : same(f); };
+    for (int e = 0; e < 16; ++e)
+        ASSERT_EQ(bits(m.getElement(e / 4, e % 4)), bits(expected.getElement(e / 4, e % 4)))
+            << std::hexfloat << angles.x << ' ' << angles.y << ' ' << angles.z << " element " << e;
+}
+
+// Turns about one axis (zeros of both signs in the others), at 0 and at NaN, infinite and huge
+// angles, with the unit scale and the identity's vectors among the rest.
+TEST(Trig, TheNodeTransformOfTurnsAboutOneAxisIsBitForBitAsItWas) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float turns[] = {0.0f, -0.0f, 37.5f, -90.0f, 180.0f, 1e-40f, 3.4e38f, inf, -inf, nan};
+    const oxCVector3d scales[] = {oxCVector3d(1.0f, 1.0f, 1.0f), oxCVector3d(-0.0f, 2.0f, 0.5f)};
+    const oxCVector3d pivots[] = {oxCVector3d(), oxCVector3d(-0.0f, 1.5f, -2.0f)};
+    const oxCVector3d translation(3.0f, -0.0f, 4.0f);
+    for (float zero : {0.0f, -0.0f})
+        for (float turn : turns)
+            for (int axis = 0; axis < 3; ++axis)
+                for (const oxCVector3d& scale : scales)
+                    for (const oxCVector3d& pivot : pivots) {
+                        oxCVector3d angles(zero, zero, zero);
+                        angles[unsigned(axis)] = turn;
+                        oxCMatrix4d m;
+                        m.combined(scale, angles, pivot, translation);
+                        expectSameBits(m, combinedAsItWas(scale, angles, pivot, translation),
+                                       angles);
+                    }
+}
+
+// Kept sines: an angle met again keeps its sine and cosine, the others are worked out again.
+// Whichever angles change from one transform to the next, the matrix is the one made afresh,
+// NaNs included bit for bit.
+TEST(Trig, KeptSinesGiveTheNodeTransformMadeAfresh) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 12.25f, -171.0f, 359.99f, 1e7f, nan};
+    const oxCVector3d scale(1.0f, 0.75f, 1.0f), pivot(0.5f, -0.0f, 1.0f), at(10.0f, 2.0f, -3.0f);
+    oxCTurnSines kept;
+    oxCVector3d angles(values[2], values[3], values[4]);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> pick(0, 6), mask(0, 7);
+    for (int i = 0; i < 2000; ++i) {
+        // Each step changes no angle, one, two or all three.
+        const int change = mask(rng);
+        for (unsigned a = 0; a < 3; ++a)
+            if (change & (1 << a))
+                angles[a] = values[pick(rng)];
+        kept.set(angles);
+        oxCMatrix4d m;
+        oxCombined(m, scale, kept, pivot, at);
+        oxCMatrix4d afresh;
+        afresh.combined(scale, angles, pivot, at);
+        expectSameBits(m, afresh, angles, true);
+        expectSameBits(m, combinedAsItWas(scale, angles, pivot, at), angles);
     }
 }
 

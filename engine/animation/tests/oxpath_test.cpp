@@ -235,6 +235,57 @@ TEST(oxCPath, TheRememberedTurnFollowsEveryChangeOfTheRoute) {
     }
 }
 
+// The heading alone is the turn's heading bit for bit, and a turn asked for after the heading
+// alone at the same time still has its pitch and bank: on straight, spline, banked, standing
+// and one-point routes, before, along and past them, in either order.
+TEST(oxCPath, TheHeadingAloneIsTheTurnsHeading) {
+    const struct {
+        const char* what;
+        std::function<void(oxCPath&)> make;
+    } routes[] = {
+        {"climbing corner",
+         [](oxCPath& p) {
+             fill(p, {{0, 0, 0}, {10, 4, 0}, {10, 1, -10}}, {0.0f, 0.5f, 1.0f});
+         }},
+        {"banked spline",
+         [](oxCPath& p) {
+             fill(p, {{0, 0, 0}, {10, 3, 5}, {-5, 0, 10}, {0, 2, 20}}, {0.0f, 0.3f, 0.6f, 1.0f});
+             p.setFlag(OX_PATH_SPLINE | OX_PATH_BANK);
+             p.setBankAmount(1.5f);
+         }},
+        {"standing",
+         [](oxCPath& p) {
+             fill(p, {{3, 1, 3}, {3, 1, 3}}, {0.0f, 1.0f});
+         }},
+        {"one point",
+         [](oxCPath& p) {
+             fill(p, {{3, 1, 3}}, {0.0f});
+         }},
+    };
+    const float times[] = {-0.1f, -0.0f, 0.0f, 0.25f, 0.5f, 0.8f, 1.0f, 1.5f};
+    for (const auto& r : routes)
+        for (float t : times)
+            for (bool headingFirst : {true, false}) {
+                SCOPED_TRACE(std::string(r.what) + " at " + std::to_string(t) +
+                             (headingFirst ? ", heading first" : ", turn first"));
+                oxCPath path;
+                r.make(path);
+                const oxCPath fresh(path);
+                const oxCVector3d want = fresh.getInterpolatedRotation(t);
+                float heading = 0.0f;
+                oxCVector3d turn;
+                if (headingFirst) {
+                    heading = path.getInterpolatedHeading(t);
+                    turn = path.getInterpolatedRotation(t);
+                } else {
+                    turn = path.getInterpolatedRotation(t);
+                    heading = path.getInterpolatedHeading(t);
+                }
+                EXPECT_EQ(bitsOf(turn), bitsOf(want));
+                EXPECT_EQ(bitsOf(oxCVector3d(0, heading, 0))[1], bitsOf(want)[1]);
+            }
+}
+
 class PathUpdate : public AnimTest {
   protected:
     void SetUp() override {

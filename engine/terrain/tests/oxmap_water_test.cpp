@@ -252,4 +252,8 @@ TEST_F(Bridges, APositionIsOnABridgeAboveTheMidpointBetweenGroundAndDeck) {
     EXPECT_TRUE(map->isOnBridge(oxCVector3d(4.0f, 1e9f, 4.0f)));
     EXPECT_FALSE(map->isOnBridge(oxCVector3d(4.0f, -1e9f, 4.0f)));
     EXPECT_FALSE(map->isOnBridge(oxCVector3d(4.0f, NAN, 4.0f)));
+    // With the decks gone, nothing is on a bridge, not even where one stood.
+    map->destroyBridges();
+    for (float y : {2.001f, 3.0f, 1e9f, -1e9f, NAN})
+        EXPECT_FALSE(map->isOnBridge(oxCVector3d(4.0f, y, 4.0f))) << y;
 }
