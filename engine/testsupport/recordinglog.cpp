@@ -128,14 +128,13 @@ Call* CallLog::append(const void* target, const std::string& object, const char*
                       std::string args) {
     if (depth != 1)
         return nullptr;
-    Call c;
+    Call& c = call_list.emplace_back();
     c.sequence = next_sequence++;
     c.target = target;
     c.object = object;
     c.op = op;
     c.args = std::move(args);
-    call_list.push_back(std::move(c));
-    return &call_list.back();
+    return &c;
 }
 
 std::string vectorText(const oxCVector3d& v) {

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ class CallLog {
   public:
     void clear();
 
-    const std::vector<Call>& calls() const { return call_list; }
+    const std::deque<Call>& calls() const { return call_list; }
     size_t size() const { return call_list.size(); }
     bool empty() const { return call_list.empty(); }
     const Call& operator[](size_t i) const { return call_list[i]; }
@@ -90,7 +91,9 @@ class CallLog {
   private:
     Call* append(const void* target, const std::string& object, const char* op, std::string args);
 
-    std::vector<Call> call_list;
+    // A deque: a call is a few hundred bytes and the log of a map's set-up holds hundreds of
+    // thousands (every texel read); a vector moved them all at each growth.
+    std::deque<Call> call_list;
     std::vector<std::string> problem_list;
     uint64_t next_sequence = 0;
     int depth = 0;

@@ -28,7 +28,7 @@ std::vector<int> LoadingBarWatch::lengths() const {
     // Each redraw draws the grey bar and then the progress over it, both at (220, 427), 4 high.
     std::vector<int> out;
     bool grey = true;
-    const std::vector<oxtest::Call>& calls = watched->log().calls();
+    const auto& calls = watched->log().calls();
     for (size_t i = from; i < calls.size(); ++i) {
         if (calls[i].op != "drawRectangle")
             continue;
