@@ -366,6 +366,10 @@ enum class fighters { bare, bareAllFighting, heavyTankClass, plainRobots, laserC
 class battle {
   public:
     battle(const staged& stage, int n, fighters who = fighters::bare) : count(n), who(who) {
+        // As a new game seeds them, so that the shots' draws do not depend on an earlier battle
+        // of the process.
+        gameRandom.setSeed(12345);
+        effectRandom.setSeed(678910);
         C3dEngine& engine = *the3dEngine;
         side = levelSide(n);
         region = std::sqrt(float(n) * kArea);
@@ -388,6 +392,9 @@ class battle {
         gameClock.update(false);
         oxCAnimator::setTime(0.0f, true);
         placeUnits(stage);
+        // The worker searched the drivers' first routes while the units were being made, as many
+        // as it had time for: all of them come in at the first frame, however busy the machine.
+        awaitRoutes();
     }
 
     ~battle() {
