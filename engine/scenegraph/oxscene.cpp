@@ -399,6 +399,20 @@ void oxCScene::setClock(float seconds) {
 
 // ---- collision registration ---------------------------------------------------------------------
 
+namespace {
+
+// The node's place in a collision list, which holds it once. Searched from the end: the node that
+// leaves is most often the last to have come (a shot, made a target with its owner's bit and
+// unmade as it is launched), and the lists are as long as the units are many.
+int placeIn(const oxCList<oxCNode*>& list, const oxCNode* node) {
+    for (int i = list.count - 1; i >= 0; --i)
+        if (list[i] == node)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 void oxCScene::updateCollisionNode(oxCNode* node, bool registering) {
     if (!node)
         return;
@@ -406,7 +420,7 @@ void oxCScene::updateCollisionNode(oxCNode* node, bool registering) {
     if (registering) {
         if (opts & OX_NODE_IN_COLLISION_OBJECTS) {
             if (node->collision_object_mask == 0) {
-                collision_objects.removeAt(collision_objects.find(node));
+                collision_objects.removeAt(placeIn(collision_objects, node));
                 node->collision_contacts.count = 0;
                 opts &= ~uint32_t(OX_NODE_IN_COLLISION_OBJECTS);
             }
@@ -416,7 +430,7 @@ void oxCScene::updateCollisionNode(oxCNode* node, bool registering) {
         }
         if (opts & OX_NODE_IN_COLLISION_TARGETS) {
             if (node->collision_target_mask == 0) {
-                collision_targets.removeAt(collision_targets.find(node));
+                collision_targets.removeAt(placeIn(collision_targets, node));
                 node->collision_contacts.count = 0;
                 opts &= ~uint32_t(OX_NODE_IN_COLLISION_TARGETS);
             }
@@ -427,12 +441,12 @@ void oxCScene::updateCollisionNode(oxCNode* node, bool registering) {
         return;
     }
     if (opts & OX_NODE_IN_COLLISION_OBJECTS) {
-        collision_objects.removeAt(collision_objects.find(node));
+        collision_objects.removeAt(placeIn(collision_objects, node));
         node->collision_contacts.count = 0;
         opts &= ~uint32_t(OX_NODE_IN_COLLISION_OBJECTS);
     }
     if (opts & OX_NODE_IN_COLLISION_TARGETS) {
-        collision_targets.removeAt(collision_targets.find(node));
+        collision_targets.removeAt(placeIn(collision_targets, node));
         node->collision_contacts.count = 0;
         opts &= ~uint32_t(OX_NODE_IN_COLLISION_TARGETS);
         // The objects that met it keep no pointer to a node that may be deleted next.

@@ -200,25 +200,40 @@ void oxCScene::collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
     for (int c = 0; c < 4; ++c)
         cellObjects[c].count = cellTargets[c].count = 0;
 
-    auto distribute = [&](oxCList<collisionEntry>& from, oxCList<collisionEntry>* into) {
+    // Each entry goes into the cells its box reaches, of those wanted (with room for all made
+    // first). A cell without objects returns at once: its targets are not sorted in.
+    auto distribute = [&](const oxCList<collisionEntry>& from, oxCList<collisionEntry>* into,
+                          const bool(&wanted)[4]) {
+        collisionEntry* out[4];
+        int n[4] = {0, 0, 0, 0};
+        for (int c = 0; c < 4; ++c) {
+            if (wanted[c] && into[c].capacity < from.count)
+                into[c].reserve(from.count);
+            out[c] = into[c].items;
+        }
         for (int i = 0; i < from.count; ++i) {
             const collisionEntry& node = from[i];
             const bool lowX = node.minX <= midX;
             const bool highX = node.maxX >= midX;
             const bool lowZ = node.minZ <= midZ;
             const bool highZ = node.maxZ >= midZ;
-            if (lowX && lowZ)
-                into[0].add(node);
-            if (highX && lowZ)
-                into[1].add(node);
-            if (lowX && highZ)
-                into[2].add(node);
-            if (highX && highZ)
-                into[3].add(node);
+            if (lowX && lowZ && wanted[0])
+                out[0][n[0]++] = node;
+            if (highX && lowZ && wanted[1])
+                out[1][n[1]++] = node;
+            if (lowX && highZ && wanted[2])
+                out[2][n[2]++] = node;
+            if (highX && highZ && wanted[3])
+                out[3][n[3]++] = node;
         }
+        for (int c = 0; c < 4; ++c)
+            into[c].count = n[c];
     };
-    distribute(objects, cellObjects);
-    distribute(targets, cellTargets);
+    const bool every[4] = {true, true, true, true};
+    distribute(objects, cellObjects, every);
+    const bool withObjects[4] = {cellObjects[0].count > 0, cellObjects[1].count > 0,
+                                 cellObjects[2].count > 0, cellObjects[3].count > 0};
+    distribute(targets, cellTargets, withObjects);
 
     collisionQuadTree(minX, minZ, midX, midZ, cellObjects[0], cellTargets[0], depth + 1);
     collisionQuadTree(midX, minZ, maxX, midZ, cellObjects[1], cellTargets[1], depth + 1);

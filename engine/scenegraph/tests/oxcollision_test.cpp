@@ -1,6 +1,7 @@
 // The scene's collision detection: which pairs are tested (masks, never a node with itself, a
 // pair once however many cells it shares), the callback, the quad tree against a brute-force
-// test of all pairs, and the shape tests at their edges.
+// test of all pairs, the order of the reports against the walk that tests every pair of a leaf,
+// and the shape tests at their edges.
 #include "framenodes.h"
 #include "oxcallbackqueue.h"
 #include "oxscene.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <random>
 #include <set>
 #include <utility>
@@ -305,6 +308,193 @@ TEST_F(Collisions, ACylinderThatMovedAHairMeetsWhatItsTestMeetsHoweverFar) {
     }
     ASSERT_EQ(reported().size(), 1u);
     EXPECT_EQ(reported()[0], (std::pair<oxCNode*, oxCNode*>(cylinder, sphere)));
+}
+
+// ---- the order of the contacts ------------------------------------------------------------------
+
+using Pair = std::pair<oxCNode*, oxCNode*>;
+
+// The walk as the pass made it when every leaf tested all of its pairs, kept here as the
+// reference for which pairs meet and in what order: the root square -64..64, cells split at
+// more than 4 objects down to depth 8, each node sorted by its ground box (the world box, swept
+// for the moving shapes, grown by the cube of its collision radius), and in each leaf every
+// object against every target in list order, a pair that met before not tested again.
+class ReferenceWalk {
+  public:
+    std::vector<Pair> met;
+    std::map<oxCNode*, std::vector<oxCNode*>> contacts;
+
+    explicit ReferenceWalk(const oxCScene& scene) {
+        std::vector<Entry> objects, targets;
+        for (int i = 0; i < scene.getCollisionObjects().count; ++i)
+            objects.push_back(entry(scene.getCollisionObjects()[i]));
+        for (int i = 0; i < scene.getCollisionTargets().count; ++i)
+            targets.push_back(entry(scene.getCollisionTargets()[i]));
+        cell(-64, -64, 64, 64, objects, targets, 0);
+    }
+
+  private:
+    struct Entry {
+        oxCNode* node;
+        float minX, maxX, minZ, maxZ;
+    };
+
+    static Entry entry(oxCNode* node) {
+        oxCBox3d box = node->getGlobalBoundingBox(false);
+        const oxCollisionMethod method = node->getCollisionMethod();
+        const bool moving = method == OX_COLLISION_CYLINDER || method == OX_COLLISION_LINE;
+        const oxNodeCollisionBounds& b = node->getCollisionBounds();
+        if (moving) {
+            oxCBox3d moved = box;
+            moved.addOffset(b.previousCentre - b.centre);
+            box += moved;
+        }
+        const float reach = std::fmax(b.radius, b.scaledRadius);
+        const oxCVector3d corner(reach, reach, reach);
+        box += oxCBox3d(b.centre - corner, b.centre + corner);
+        if (moving)
+            box += oxCBox3d(b.previousCentre - corner, b.previousCentre + corner);
+        return {node, box.getMinX(), box.getMaxX(), box.getMinZ(), box.getMaxZ()};
+    }
+
+    void cell(float minX, float minZ, float maxX, float maxZ, const std::vector<Entry>& objects,
+              const std::vector<Entry>& targets, int depth) {
+        if (objects.empty() || targets.empty())
+            return;
+        if (objects.size() <= 4 || depth == 8) {
+            for (const Entry& o : objects)
+                for (const Entry& t : targets) {
+                    if (o.node == t.node ||
+                        !(t.node->getCollisionTargetMask() & o.node->getCollisionObjectMask()))
+                        continue;
+                    std::vector<oxCNode*>& seen = contacts[o.node];
+                    if (std::find(seen.begin(), seen.end(), t.node) != seen.end())
+                        continue;
+                    if (oxtest::shapesMeet(o.node, t.node)) {
+                        seen.push_back(t.node);
+                        met.emplace_back(o.node, t.node);
+                    }
+                }
+            return;
+        }
+        const float midX = (minX + maxX) / 2.0f, midZ = (minZ + maxZ) / 2.0f;
+        std::vector<Entry> cellObjects[4], cellTargets[4];
+        const auto sort = [&](const std::vector<Entry>& from, std::vector<Entry>* into) {
+            for (const Entry& e : from) {
+                if (e.minX <= midX && e.minZ <= midZ)
+                    into[0].push_back(e);
+                if (e.maxX >= midX && e.minZ <= midZ)
+                    into[1].push_back(e);
+                if (e.minX <= midX && e.maxZ >= midZ)
+                    into[2].push_back(e);
+                if (e.maxX >= midX && e.maxZ >= midZ)
+                    into[3].push_back(e);
+            }
+        };
+        sort(objects, cellObjects);
+        sort(targets, cellTargets);
+        cell(minX, minZ, midX, midZ, cellObjects[0], cellTargets[0], depth + 1);
+        cell(midX, minZ, maxX, midZ, cellObjects[1], cellTargets[1], depth + 1);
+        cell(minX, midZ, midX, maxZ, cellObjects[2], cellTargets[2], depth + 1);
+        cell(midX, midZ, maxX, maxZ, cellObjects[3], cellTargets[3], depth + 1);
+    }
+};
+
+// Seeded crowds of every shape and mixed masks: the pass of an update reports the pairs, and
+// leaves the contacts, in the order of the reference walk, however crowded its leaves are.
+TEST_F(Collisions, ThePassReportsInTheOrderOfTheWalkThatTestsEveryPairOfALeaf) {
+    const struct {
+        const char* name;
+        int nodes;
+        oxCVector3d low, high;   // where the nodes stand
+        float smallest, largest; // their half sizes
+        float step;              // positions on a lattice of this step (0: anywhere)
+        int objectEvery;         // every this many nodes is an object (the others targets)
+        unsigned seed;
+        size_t fewest; // pairs that meet at least
+    } crowds[] = {
+        {"dense within the square", 700, {10, 0, 10}, {18, 1, 18}, 0.2f, 0.8f, 0, 3, 1, 100},
+        {"a 256 level past the corner", 1500, {0, 0, 0}, {256, 4, 256}, 0.5f, 2.5f, 0, 6, 2, 20},
+        {"past the square's side", 900, {64, 0, -60}, {140, 2, 60}, 0.3f, 2.0f, 0, 4, 3, 20},
+        {"sparse", 400, {-600, -5, -600}, {600, 5, 600}, 0.5f, 30.0f, 0, 2, 4, 3},
+        {"on the cells' borders", 800, {60, 0, 60}, {72, 0, 72}, 0.25f, 0.25f, 0.25f, 3, 5, 100},
+        {"far out", 800, {3000, 0, -2520}, {3030, 0, -2500}, 0.3f, 1.2f, 0, 3, 6, 100},
+        // A cylinder on x = 0 moved a hair along x meets every sphere on that line, however
+        // far (its test leaves the distance to rounding): none may be passed by.
+        {"a row on x = 0, hair moves", 500, {0, 0, 70}, {0, 0, 260}, 0.3f, 1.0f, 0, 2, 7, 1000},
+    };
+    const oxCollisionMethod shapes[] = {OX_COLLISION_SPHERE, OX_COLLISION_BOX,
+                                        OX_COLLISION_CYLINDER, OX_COLLISION_LINE};
+    for (const auto& crowd : crowds) {
+        SCOPED_TRACE(crowd.name);
+        scene.clear();
+        reported().clear();
+        std::mt19937 random(crowd.seed);
+        std::uniform_real_distribution<float> u(0.0f, 1.0f);
+        const auto at = [&](float low, float high) {
+            const float v = low + (high - low) * u(random);
+            return crowd.step > 0.0f ? low + crowd.step * std::round((v - low) / crowd.step) : v;
+        };
+        std::vector<FrameNode*> nodes;
+        for (int i = 0; i < crowd.nodes; ++i) {
+            const float s = crowd.smallest + (crowd.largest - crowd.smallest) * u(random);
+            const bool object = i % crowd.objectEvery == 0;
+            // Masks of three bits, some nodes both object and target.
+            const uint32_t mask = 1u << (random() % 3);
+            FrameNode* n = node(
+                oxCVector3d(at(crowd.low.x, crowd.high.x), at(crowd.low.y, crowd.high.y),
+                            at(crowd.low.z, crowd.high.z)),
+                object ? mask | (random() % 2 ? 0x4u : 0u) : 0u,
+                !object || i % 7 == 0 ? mask | 0x1u : 0u,
+                // On a lattice, boxes flat in y and z reach their half length exactly, so
+                // their cell boxes end on the lattice, and so on the cells' midlines.
+                crowd.step > 0.0f ? oxCBox3d(-s, 0, 0, s, 0, 0) : oxCBox3d(-s, -s, -s, s, s, s));
+            // The objects move as shots do (cylinders, some lines and spheres); the targets
+            // stand.
+            const int k = i / crowd.objectEvery;
+            n->setCollisionMethod(!object      ? shapes[i % 4 / 2]
+                                  : k % 5 == 3 ? OX_COLLISION_LINE
+                                  : k % 5 == 4 ? OX_COLLISION_SPHERE
+                                               : OX_COLLISION_CYLINDER);
+            nodes.push_back(n);
+        }
+        for (FrameNode* n : nodes)
+            n->getCollisionBounds();
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (!nodes[i]->getCollisionObjectMask())
+                continue;
+            // A step of a shot's length; some move a hair (their test rounds coarsely).
+            const size_t k = i / size_t(crowd.objectEvery);
+            const float len = k % 10 == 0 ? 1e-6f : 0.6f * u(random);
+            const auto along = [&] {
+                return crowd.step > 0.0f ? crowd.step * float(int(random() % 3) - 1)
+                                         : len * (u(random) - 0.5f);
+            };
+            const oxCVector3d step =
+                k % 4 == 1 ? oxCVector3d(1e-30f, 0, 0) : oxCVector3d(along(), 0.0f, along());
+            nodes[i]->setTranslation(step, OX_TRANSFORM_ADD);
+        }
+        for (FrameNode* n : nodes)
+            n->getCollisionBounds();
+
+        const ReferenceWalk reference(scene);
+        {
+            oxCCallbackQueue::Pass pass;
+            scene.collisionDetection();
+        }
+        EXPECT_GE(reference.met.size(), crowd.fewest) << "a crowd where pairs meet";
+        ASSERT_EQ(reported().size(), reference.met.size());
+        EXPECT_TRUE(reported() == reference.met) << "the same pairs in the same order";
+        for (FrameNode* n : nodes) {
+            if (!n->getCollisionObjectMask())
+                continue;
+            const auto it = reference.contacts.find(n);
+            const std::vector<oxCNode*> expected =
+                it == reference.contacts.end() ? std::vector<oxCNode*>() : it->second;
+            const oxCList<oxCNode*>& got = n->getCollisionContacts();
+            ASSERT_EQ(std::vector<oxCNode*>(got.items, got.items + got.count), expected);
+        }
+    }
 }
 
 // ---- shape tests --------------------------------------------------------------------------------

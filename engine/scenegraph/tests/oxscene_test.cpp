@@ -240,6 +240,28 @@ TEST(oxCScene, CollisionListsFollowTheMasks) {
     EXPECT_EQ(s.getCollisionTargets().count, 1);
 }
 
+// The lists' order is the order in which pairs are tested and reported: a node that leaves
+// from the front, the middle or the end leaves the others in their order.
+TEST(oxCScene, ANodeLeavingTheCollisionListsKeepsTheOthersInOrder) {
+    for (const int leaving : {0, 2, 4}) {
+        oxCScene s;
+        std::vector<oxCNode*> nodes;
+        for (int i = 0; i < 5; ++i) {
+            TestNode* n = new TestNode(OX_NODE_TYPE_OBJECT, "n");
+            s.addChild(n);
+            n->setCollisionObjectMask(0x1);
+            n->setCollisionTargetMask(0x1);
+            nodes.push_back(n);
+        }
+        nodes[size_t(leaving)]->setCollisionTargetMask(0);
+        s.updateCollisionNode(nodes[size_t(leaving)], false);
+        nodes.erase(nodes.begin() + leaving);
+        for (const oxCList<oxCNode*>* list : {&s.getCollisionObjects(), &s.getCollisionTargets()})
+            EXPECT_EQ(std::vector<oxCNode*>(list->items, list->items + list->count), nodes)
+                << "node " << leaving << " left";
+    }
+}
+
 TEST(oxCScene, ClearEmptiesNodesAndNamesAndKeepsTheSettings) {
     oxCScene s;
     TestNode* g = new TestNode(OX_NODE_TYPE_GROUP, "g");
