@@ -714,8 +714,8 @@ void oxCNode::placeOnGround() {
         if (c.y < low)
             low = c.y;
 
-    auto groundAt = [&](float x, float z) {
-        float ground = map->getInterpolatedHeight(x, z, onBridge);
+    // The water over the ground at (x, z), when the node floats.
+    auto surfaceAt = [&](float x, float z, float ground) {
         if (onWater) {
             const float water = map->getInterpolatedWaterHeight(x, z);
             if (water > ground)
@@ -726,15 +726,18 @@ void oxCNode::placeOnGround() {
 
     float y;
     if (usable && align) {
-        float lowest = corners[0].y - groundAt(corners[0].x, corners[0].z);
-        for (int i = 1; i < 8; ++i) {
-            const float d = corners[i].y - groundAt(corners[i].x, corners[i].z);
-            if (d < lowest)
+        float ground[8];
+        map->getInterpolatedHeights(corners, 8, onBridge, ground);
+        float lowest = 0.0f;
+        for (int i = 0; i < 8; ++i) {
+            const float d = corners[i].y - surfaceAt(corners[i].x, corners[i].z, ground[i]);
+            if (i == 0 || d < lowest)
                 lowest = d;
         }
         y = w.y - lowest + altitude;
     } else if (usable) {
-        y = w.y - low + altitude + groundAt(w.x, w.z);
+        y = w.y - low + altitude +
+            surfaceAt(w.x, w.z, map->getInterpolatedHeight(w.x, w.z, onBridge));
     } else {
         y = w.y - low + altitude;
     }

@@ -293,6 +293,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // ---- ground queries -------------------------------------------------------------------------
     // World height of the ground at world (x, z); with bridges a higher deck counts as ground.
     float getInterpolatedHeight(float x, float z, bool withBridges);
+    // getInterpolatedHeight at each of count points (their x and z), bit for bit, into out; a
+    // point at the x and z of the one four before it (a box's upper corner over its lower one,
+    // as transformBox gives them) takes its answer.
+    void getInterpolatedHeights(const oxCVector3d* at, int count, bool withBridges, float* out);
     oxCVector3d getInterpolatedNormal(float x, float z, bool withBridges);
     // World height of the water at the point (x, z) truncates to, or 0 without water there.
     float getInterpolatedWaterHeight(float x, float z);
@@ -482,6 +486,8 @@ class oxCMap : public oxCNode, public oxCAnimator {
     struct CellSample;
     // Reads the packed heights while they are in step with the records, else the records.
     bool sampleCell(float gx, float gz, CellSample& c) const;
+    // getInterpolatedHeight's answer after refreshHeights.
+    float groundHeight(float x, float z, bool withBridges);
     float get_interpolated_height(float gx, float gz) const;
     oxCVector3d get_interpolated_normal(float gx, float gz) const;
     // The line of sight's segment a .. a + d, its length (the same at every box) and its own

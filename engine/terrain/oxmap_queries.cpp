@@ -240,12 +240,11 @@ oxCVector3d oxCMap::get_interpolated_normal(float gx, float gz) const {
 
 // ---- world queries ------------------------------------------------------------------------------
 
-float oxCMap::getInterpolatedHeight(float x, float z, bool withBridges) {
-    refreshHeights();
+// The ground's world height at (x, z), refreshHeights asked. Ground placement asks for eight
+// heights a node: a cell inside the packed grid is sampled here in line, as sampleCell would.
+[[gnu::always_inline]] inline float oxCMap::groundHeight(float x, float z, bool withBridges) {
     const float gx = x / scale.x;
     const float gz = z / scale.z;
-    // Ground placement asks for eight heights a node: a cell inside the packed grid is sampled
-    // here in line, as sampleCell would.
     GridCell c;
     const bool inner =
         points && !heights_stale && cellAt(gx, gz, grid_dim, c) && innerCell(grid_dim, c);
@@ -257,6 +256,24 @@ float oxCMap::getInterpolatedHeight(float x, float z, bool withBridges) {
     if (withBridges && hasBridges() && getBridgeHeight(x, z, deck) && deck > h)
         return deck;
     return h;
+}
+
+float oxCMap::getInterpolatedHeight(float x, float z, bool withBridges) {
+    refreshHeights();
+    return groundHeight(x, z, withBridges);
+}
+
+void oxCMap::getInterpolatedHeights(const oxCVector3d* at, int count, bool withBridges,
+                                    float* out) {
+    refreshHeights();
+    for (int i = 0; i < count; ++i) {
+        // Bit for bit the same x and z: the same answer.
+        if (i >= 4 && std::bit_cast<uint32_t>(at[i].x) == std::bit_cast<uint32_t>(at[i - 4].x) &&
+            std::bit_cast<uint32_t>(at[i].z) == std::bit_cast<uint32_t>(at[i - 4].z))
+            out[i] = out[i - 4];
+        else
+            out[i] = groundHeight(at[i].x, at[i].z, withBridges);
+    }
 }
 
 oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges) {

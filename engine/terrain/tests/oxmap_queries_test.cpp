@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -147,6 +148,124 @@ TEST(oxCMapQueries, WorldHeightsAreTheGridHeightsScaledAndRaisedBitForBit) {
     map.setHeight(3, 4, 77.0f);
     map.setHeight(8, 8, 55.0f);
     checkAll("after heights were written");
+}
+
+// Batches of points asked at once answer what each point asked alone answers, bit for bit: in
+// one cell, across cells that share a row or a column, alternating between cells, on the last
+// row and column and off the map, at a point asked four or five points before (or one that
+// differs from it in one coordinate, or in the sign of a zero), over and beside a deck, and
+// after heights were written since the last query.
+TEST(oxCMapQueries, HeightsAskedTogetherAreTheHeightsAskedOneByOne) {
+    std::mt19937 rng(17);
+    oxCScene scene;
+    TestMap* map = new TestMap(8);
+    scene.addChild(map);
+    maptest::randomHeights(*map, rng, 400);
+    const oxCVector3d s(2.5f, 0.75f, 0.5f);
+    map->setScale(s, OX_TRANSFORM_SET);
+    map->clearOption(OX_NODE_LOCK_TRANSLATION);
+    map->setTranslation(OX_AXIS_Y, 3.25f, OX_TRANSFORM_SET);
+    // A deck above all ground over grid 2..4, one below most of it over 5..7.
+    for (const oxCBox3d& box : {oxCBox3d(5.0f, 0.0f, 1.0f, 10.0f, 1e4f, 2.0f),
+                                oxCBox3d(12.5f, 0.0f, 2.5f, 17.5f, 5.0f, 3.5f)}) {
+        BoxNode* deck = new BoxNode(box, "deck");
+        deck->setOption(OX_NODE_BRIDGE);
+        scene.addChild(deck);
+    }
+    map->createBridges();
+    ASSERT_EQ(map->getNumBridges(), 2);
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    ASSERT_NE(bits(map->getInterpolatedHeight(3.0f * s.x, 3.0f * s.z, true)),
+              bits(map->getInterpolatedHeight(3.0f * s.x, 3.0f * s.z, false)))
+        << "the upper deck counts";
+    // Grid positions (x, z), made world positions below.
+    using grid = std::vector<std::pair<float, float>>;
+    const struct {
+        const char* name;
+        grid points;
+    } cases[] = {
+        {"a box in one cell, upper corners over the lower",
+         {{2.1f, 3.2f},
+          {2.8f, 3.2f},
+          {2.8f, 3.9f},
+          {2.1f, 3.9f},
+          {2.1f, 3.2f},
+          {2.8f, 3.2f},
+          {2.8f, 3.9f},
+          {2.1f, 3.9f}}},
+        {"a tilted box over four cells",
+         {{1.7f, 1.6f},
+          {2.6f, 1.7f},
+          {2.5f, 2.6f},
+          {1.6f, 2.5f},
+          {1.75f, 1.65f},
+          {2.65f, 1.75f},
+          {2.55f, 2.65f},
+          {1.65f, 2.55f}}},
+        {"one column, rows apart", {{3.5f, 1.5f}, {3.6f, 2.5f}, {3.4f, 3.5f}, {3.5f, 1.25f}}},
+        {"one row, columns apart", {{1.5f, 4.5f}, {2.5f, 4.6f}, {3.5f, 4.4f}, {1.25f, 4.5f}}},
+        {"two cells in turn",
+         {{1.2f, 1.3f}, {4.7f, 6.1f}, {1.6f, 1.1f}, {4.2f, 6.8f}, {1.9f, 1.9f}}},
+        {"the last row and column and beyond",
+         {{7.5f, 7.5f},
+          {8.0f, 7.5f},
+          {8.5f, 7.5f},
+          {7.5f, 8.5f},
+          {8.5f, 8.5f},
+          {9.5f, 3.0f},
+          {7.25f, 7.75f}}},
+        {"off the map",
+         {{-0.5f, 2.5f},
+          {2.5f, -0.5f},
+          {-1.5f, 2.5f},
+          {-3.0f, -3.0f},
+          {1e30f, 2.0f},
+          {INFINITY, 2.0f},
+          {2.0f, NAN},
+          {0.5f, 0.5f}}},
+        {"a point again four and five points on",
+         {{1.1f, 1.1f},
+          {5.5f, 5.5f},
+          {3.3f, 2.2f},
+          {6.6f, 0.4f},
+          {1.1f, 1.1f},
+          {5.5f, 5.5f},
+          {0.9f, 4.4f},
+          {6.1f, 2.9f},
+          {2.2f, 6.6f},
+          {4.4f, 4.4f},
+          {5.5f, 5.5f}}},
+        {"one coordinate the same",
+         {{2.5f, 2.5f}, {2.5f, 5.5f}, {5.5f, 2.5f}, {2.5f, 2.5f}, {2.5f, 2.25f}}},
+        {"zeros of either sign", {{0.0f, 0.0f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {-0.0f, -0.0f}}},
+        {"on and beside the decks",
+         {{3.0f, 3.0f},
+          {3.5f, 3.0f},
+          {3.9f, 3.0f},
+          {4.1f, 3.0f},
+          {2.0f, 3.9f},
+          {3.0f, 4.1f},
+          {5.5f, 5.5f},
+          {6.5f, 6.2f},
+          {7.0f, 7.0f},
+          {7.2f, 6.0f}}},
+    };
+    for (const bool withBridges : {false, true}) {
+        for (const auto& c : cases) {
+            // A written height leaves the packed heights stale until the next query.
+            map->setHeight(int(rng() % 9), int(rng() % 9),
+                           float(rng() % 400) * map->getHeightScale());
+            std::vector<oxCVector3d> at;
+            for (const auto& [gx, gz] : c.points)
+                at.emplace_back(gx * s.x, 7.0f, gz * s.z);
+            std::vector<float> together(at.size());
+            map->getInterpolatedHeights(at.data(), int(at.size()), withBridges, together.data());
+            for (size_t i = 0; i < at.size(); ++i)
+                EXPECT_EQ(bits(together[i]),
+                          bits(map->getInterpolatedHeight(at[i].x, at[i].z, withBridges)))
+                    << c.name << ", point " << i << (withBridges ? ", with bridges" : "");
+        }
+    }
 }
 
 TEST(oxCMapQueries, TheSlopeOfACellComesFromItsSteepestEdge) {
