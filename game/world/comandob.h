@@ -345,6 +345,9 @@ class commandObj : public game_object {
     oxCList<oxCNode*> companionNodes;
     // Shots left per weapon mount; -1 unlimited.
     int32_t ammo[kWeaponMounts] = {};
+    // Runs on the game clock while busyWord is 0 and stops at 0 whenever it is not: how long the
+    // object has been free.
+    tiTimer idleWatch;
     // The object's cloaked state and the field it projects (units and buildings), owned.
     ::cloak* cloakRecord = nullptr;
     // The work timer, owned.
@@ -361,9 +364,6 @@ class commandObj : public game_object {
     // The veteran level.
     int32_t level = 1;
     int32_t guardHandle = 0;
-    // Runs on the game clock while busyWord is 0 and stops at 0 whenever it is not: how long the
-    // object has been free.
-    tiTimer idleWatch;
 
     int32_t groupNumber = -1;
     bool fireResponseToggle = true;

@@ -173,15 +173,16 @@ class game_object : public drawnObj {
 
     // What the frame's passes read of every object, its own and the spotting and targeting of
     // others, lies last, beside the command object's first members: at 2,000 units the objects
-    // no longer stay in the cache from one pass to the next, and each line read is a miss.
-    // The object's registration in the spatial grid.
-    ObjectMapEntry mapEntry;
+    // no longer stay in the cache from one pass to the next, and each line read is a miss. What
+    // only the update reads comes first, then what the sight pass reads.
     objburn* burn = nullptr;
     orderList orders{this};
     objNodeLink nodeLink{this};
     float health = 0.0f;
     // kKeptFlag, kDeadFlag, kKilledFlag.
     uint32_t flags = 0;
+    // The object's registration in the spatial grid.
+    ObjectMapEntry mapEntry;
     objectInfo* info = nullptr;
     player* owner = nullptr;
     // The handle of the carrier holding the object, 0 when not carried.
