@@ -319,58 +319,67 @@ class commandObj : public game_object {
     };
 
     // ---- fields ----
-    // Extra nodes the fog of war shows and hides with the object.
-    oxCList<oxCNode*> companionNodes;
-    objpos lastPosition;
-    // Enemy handles inside sight or weapon range this frame.
-    oxCList<uint32_t> sightList;
-    int32_t groupNumber = -1;
-    bool moved = true;
-    bool fireResponseToggle = true;
-    bool serviceSoundPlayed = false;
-    // The work timer, owned.
-    commandObjTimer* timer = nullptr;
-    markedCell markerCell;
-    int32_t stateLine = 0;
-    const char* stateFile = "NONE";
-    // The type being manufactured; 0 none.
-    int32_t jobType = 0;
+    // First what the frame's passes read of every command object, its own and the spotting and
+    // targeting of others, beside the game object's last members (what the sight pass reads,
+    // then what only the update reads); then the rest.
+    // The object's handle record; the handle is read from it everywhere.
+    obj_index_list handleRecord;
     // The requested state (0 none) and the current one.
     uint16_t pendingState = 0;
     uint16_t state = 0;
-    // The fighting component; the shared one without a weapon until the leaf class makes its
-    // own. A real one is owned.
-    ::combat* combat = nullptr;
-    jxselect selection;
-    cOnScreenInfo onScreenInfo;
-    // The object's cloaked state and the field it projects (units and buildings), owned.
-    ::cloak* cloakRecord = nullptr;
+    bool moved = true;
+    bool becameNeutral = false;
     // Non-zero while the object has work in hand (the kBusy bits, kept by frameService); the
     // computer player leaves such units and buildings alone.
     int16_t busyWord = 0;
     static constexpr int16_t kBusyOrders = 1;    // its order list is not empty
     static constexpr int16_t kBusyOrderSent = 2; // an order message for it is on its way
     static constexpr int16_t kBusyActive = 4;    // a unit that does not stand, or changes state
+    // The fighting component; the shared one without a weapon until the leaf class makes its
+    // own. A real one is owned.
+    ::combat* combat = nullptr;
+    // Enemy handles inside sight or weapon range this frame.
+    oxCList<uint32_t> sightList;
+    objpos lastPosition;
+    // Extra nodes the fog of war shows and hides with the object.
+    oxCList<oxCNode*> companionNodes;
+    // Shots left per weapon mount; -1 unlimited.
+    int32_t ammo[kWeaponMounts] = {};
     // Runs on the game clock while busyWord is 0 and stops at 0 whenever it is not: how long the
     // object has been free.
     tiTimer idleWatch;
-    // The path-marker group the unit was put in this frame, cleared when the group is drawn.
-    oxCList<commandObj*>* markerGroup = nullptr;
-    // Shots left per weapon mount; -1 unlimited.
-    int32_t ammo[kWeaponMounts] = {};
-    // The carrier holding the object, 0 for none.
-    int32_t carrierHandle = 0;
-    int32_t guardHandle = 0;
-    // The object's handle record; the handle is read from it everywhere.
-    obj_index_list handleRecord;
-    uint16_t effectCount = 0;
+    // The object's cloaked state and the field it projects (units and buildings), owned.
+    ::cloak* cloakRecord = nullptr;
+    // The work timer, owned.
+    commandObjTimer* timer = nullptr;
+    objstun* stunEffect = nullptr;
+    ::shield* shield = nullptr;
+    int32_t chargeCount = 0;
+    oxCNode* chargeNode = nullptr;
     // The cached maximum health: the type's armour x (1 + 0.15 x armourLevel); -1 marks an
     // indestructible object.
     float maxHealth = 0.0f;
-    int32_t lastStatsFrame = -1;
-    battalionObject* battalion = nullptr;
+    uint16_t effectCount = 0;
+    jxselect selection;
     // The veteran level.
     int32_t level = 1;
+    int32_t guardHandle = 0;
+
+    int32_t groupNumber = -1;
+    bool fireResponseToggle = true;
+    bool serviceSoundPlayed = false;
+    markedCell markerCell;
+    int32_t stateLine = 0;
+    const char* stateFile = "NONE";
+    // The type being manufactured; 0 none.
+    int32_t jobType = 0;
+    cOnScreenInfo onScreenInfo;
+    // The path-marker group the unit was put in this frame, cleared when the group is drawn.
+    oxCList<commandObj*>* markerGroup = nullptr;
+    // The carrier holding the object, 0 for none.
+    int32_t carrierHandle = 0;
+    int32_t lastStatsFrame = -1;
+    battalionObject* battalion = nullptr;
     // The material value of what the object has destroyed.
     int32_t killValue = 0;
     // Research levels copied from the owner at creation.
@@ -379,14 +388,9 @@ class commandObj : public game_object {
     int32_t damageLevel = 0;
     bool repairPending = false;
     int32_t repairersSent = 0;
-    bool becameNeutral = false;
-    ::shield* shield = nullptr;
-    objstun* stunEffect = nullptr;
-    int32_t chargeCount = 0;
     sob* chargePlanter = nullptr;
     int32_t chargeDamage = 0;
     tiCCountdownTimer chargeTimer;
-    oxCNode* chargeNode = nullptr;
     bool boardingVehicle = false;
     bool enteringBuilding = false;
     int32_t heroIndex = -1;

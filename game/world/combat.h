@@ -152,27 +152,29 @@ class combat : public poCPersistence {
     // The class-wide auto-target toggle is cleared once per frame by the live-object pass.
     static void clearFrameFlags();
 
-    // ---- fields, in order ----
+    // ---- fields ----
+    // What the frame's target choice and aim read first; of the reload countdowns mostly the
+    // first weapon's; the words nothing reads last.
     commandObj* owner = nullptr;
-    int32_t cachedTargetHandle = 0;
-    objpos cachedTargetPosition;
-    int32_t cachedWeapon = 0;
     OBJ_TYPE weaponType = 0;
-    int32_t spareWord = 0;
-    tiCCountdownTimer reloadTimers[kWeapons];
     uint16_t aggression = 0;
     uint16_t defaultAggression = 0;
-    float reserveA = kReserve;
-    float reserveB = kReserve;
     int32_t weaponMount[kWeapons] = {};
     int32_t orderedTargetHandle = 0;
     int32_t targetHandle = 0;
     int32_t targetWeapon = -1;
     int32_t lastTargetHandle = 0;
-    int32_t spareHandle = 0;
+    int32_t cachedTargetHandle = 0;
+    int32_t cachedWeapon = 0;
+    objpos cachedTargetPosition;
+    bool lineOfSightConfirmed = false;
     objpos guardPoint;
     objpos aimPoint;
-    bool lineOfSightConfirmed = false;
+    tiCCountdownTimer reloadTimers[kWeapons];
+    int32_t spareWord = 0;
+    float reserveA = kReserve;
+    float reserveB = kReserve;
+    int32_t spareHandle = 0;
 
     // Class-wide, saved once per archive: the selection commands' handle, and the toggle that
     // makes every selected unit flip AGGRESSION_AUTO_TARGET in both words this frame.

@@ -154,25 +154,10 @@ class game_object : public drawnObj {
     int64_t nextResponseTime = 0;
     // ---- End of sound ----
 
-    uint8_t seen = 0;
     // Set while the minimap draws the object (kept by the minimap; not saved): the pointer over
     // the minimap takes only objects it shows.
     uint8_t onMinimap = 0;
-    orderList orders{this};
-    objectInfo* info = nullptr;
-    float health = 0.0f;
-    player* owner = nullptr;
-    // kKeptFlag, kDeadFlag, kKilledFlag.
-    uint32_t flags = 0;
-    objNodeLink nodeLink{this};
-    objburn* burn = nullptr;
     ghostBuilding* ghost = nullptr;
-    // The object's registration in the spatial grid.
-    ObjectMapEntry mapEntry;
-    // The handle of the carrier holding the object, 0 when not carried.
-    int32_t inCargo = 0;
-    // Per player slot: nonzero while that player sees the object.
-    int16_t perPlayer[9] = {};
     int32_t upgradeLevel = 0;
     uint8_t spareByte1 = 1;
     uint8_t showRanges = 0;
@@ -185,6 +170,26 @@ class game_object : public drawnObj {
     int32_t battleCountFrame = -1;
     // 0x1000 << the owner's colour index 0..7; 0 for 8 and 9.
     int32_t colourMask = 0;
+
+    // What the frame's passes read of every object, its own and the spotting and targeting of
+    // others, lies last, beside the command object's first members: at 2,000 units the objects
+    // no longer stay in the cache from one pass to the next, and each line read is a miss. What
+    // only the update reads comes first, then what the sight pass reads.
+    objburn* burn = nullptr;
+    orderList orders{this};
+    objNodeLink nodeLink{this};
+    float health = 0.0f;
+    // kKeptFlag, kDeadFlag, kKilledFlag.
+    uint32_t flags = 0;
+    // The object's registration in the spatial grid.
+    ObjectMapEntry mapEntry;
+    objectInfo* info = nullptr;
+    player* owner = nullptr;
+    // The handle of the carrier holding the object, 0 when not carried.
+    int32_t inCargo = 0;
+    // Per player slot: nonzero while that player sees the object.
+    int16_t perPlayer[9] = {};
+    uint8_t seen = 0;
 
     // Objects made for play and not yet destroyed.
     static int32_t liveObjectCount;

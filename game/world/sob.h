@@ -245,31 +245,35 @@ class sob : public commandObj {
     bool isHeadingTowards(const objpos& p);
     // No unit of the player (of anyone when anyOwner) stands close by, unless it drives away.
     bool isPathClear(bool anyOwner);
-    // The game time (ms) at which a spy last showed itself; kept here for the spy class.
-    int64_t spyShownTime = 0;
     // ---- End of the frame update's queries ----
 
     // ---- fields ----
+    // First what the frame's passes read of every unit.
+    // The unit's current route, owned; null none.
+    apath* path = nullptr;
+    // The radiation companion, owned; null until irradiated.
+    ::radiation* radiation = nullptr;
+    // An order message for the unit was sent and has not been carried out yet.
+    bool orderPending = false;
+    // The combat component started a chase.
+    bool chasingTarget = false;
+    // Sent to a formation place around a target; cleared on arrival. Attackers are ignored.
+    bool formationMove = false;
+    direction facing;
+    // The game time (ms) at which a spy last showed itself (isSpyHidden); kept here for the spy
+    // class.
+    int64_t spyShownTime = 0;
     // Restarted whenever a vehicle starts along a path.
     tiCPeriodicTimer pathTimer{kPathCheckPeriod};
     // The route parameters every request copies.
     rfCVehicle routeVehicle;
     // Saved; nothing else reads it.
     uint8_t spareBit : 1 = 0;
-    direction facing;
-    // The unit's current route, owned; null none.
-    apath* path = nullptr;
-    // Sent to a formation place around a target; cleared on arrival. Attackers are ignored.
-    bool formationMove = false;
     // The idle wander of computer players' ships.
     tiCCountdownTimer moveTimer;
     // Saved, never set.
     poCPersistence* spareRef1 = nullptr;
     poCPersistence* spareRef2 = nullptr;
-    // An order message for the unit was sent and has not been carried out yet.
-    bool orderPending = false;
-    // The radiation companion, owned; null until irradiated.
-    ::radiation* radiation = nullptr;
     // Consecutive checks that found the unit enclosed by blocked cells.
     int32_t blockedCount = 0;
     // The unit's last position on a cell that was not blocked.
@@ -278,8 +282,6 @@ class sob : public commandObj {
     int32_t serviceHandle = 0;
     // The building type the unit is serviced at (34 air hangar, 51 shipyard); 0 none.
     int32_t homeBaseType = 0;
-    // The combat component started a chase.
-    bool chasingTarget = false;
     // New from a factory: joins a battalion on arrival.
     bool awaitingBattalion = false;
     // Restarted with a drawn duration whenever the unit classes' units come to stand; the stand

@@ -158,30 +158,32 @@ class turret : public poCPersistence {
     // Angles into [0, 360]: -360 gives 360.
     static float normalise(float degrees);
 
-    int32_t fireIndex = 0;
+    // What every frame's update reads and writes first, then what the aim reads, then the
+    // firing's.
+    oxCNode* turretNode = nullptr;
+    direction heading;
+    float relativeAngle = 0.0f;
+    float worldAngle = 0.0f;
+    bool aimedThisFrame = false;
+    bool idle = false;
+    bool onTarget = true;
+    bool barrelAtRest = false;
+    oxCNode* barrelNode = nullptr;
+    float elevation = 90.0f;
     float turnFactor = 0.0f;
     float elevationFactor = 0.0f;
     float barrelMin = 0.0f;
     float barrelMax = 360.0f;
     float turretMin = -360.0f;
     float turretMax = 360.0f;
+    int32_t fireIndex = 0;
     int32_t fireNodeCount = 0;
     gun** mounts = nullptr;
-    oxCNode* barrelNode = nullptr;
-    oxCNode* turretNode = nullptr;
-    direction heading;
-    float elevation = 90.0f;
-    bool onTarget = true;
+    tiCPeriodicTimer fireTimer;
     float reserveA = kNoReserve;
     float reserveB = kNoReserve;
     // Saved; nothing reads it.
     int32_t spareValue = 0;
-    tiCPeriodicTimer fireTimer;
-    float relativeAngle = 0.0f;
-    float worldAngle = 0.0f;
-    bool aimedThisFrame = false;
-    bool idle = false;
-    bool barrelAtRest = false;
 
   private:
     void deleteMounts();

@@ -66,10 +66,15 @@ class vehicle : public sob {
     void createStrikePath(const objpos& target);
 
     // ---- fields ----
-    // Saved; not otherwise used.
-    float spareFloat = 0.0f;
+    // First what a driving or attacking vehicle's frame reads.
     // The dust effect under the model; not saved.
     oxCNode* dustNode = nullptr;
+    // The attack-run path of an aircraft, owned; null none.
+    oxCPath* flightPath = nullptr;
+    // Degrees still to turn in GS_TURN; 0 = to be computed.
+    float turnRemaining = 0.0f;
+    // Saved; not otherwise used.
+    float spareFloat = 0.0f;
     // The model node's rotation right after construction.
     float initialRotation[3] = {};
     // Saved, never set or read.
@@ -77,10 +82,6 @@ class vehicle : public sob {
     float circleRadius = 0.0f;
     int32_t circleStep = 0;
     bool circling = false;
-    // The attack-run path of an aircraft, owned; null none.
-    oxCPath* flightPath = nullptr;
-    // Degrees still to turn in GS_TURN; 0 = to be computed.
-    float turnRemaining = 0.0f;
     // The tracks, wakes and vapour trails under the model node (they belong to it); not saved.
     oxCList<oxCTrailGenerator*> trails;
 
