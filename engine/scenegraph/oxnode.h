@@ -510,6 +510,16 @@ class oxCNode : public oxCScriptedObject {
     oxCMatrix4d matrix;
     oxCMatrix4d global_matrix;
     oxCVector3d global_position;
+    // The last answers of getGlobalCentre, of the subtree's box [0] and of the own box [1], with
+    // the box centres they were made from; every rewrite of global_matrix drops both. Sight
+    // lines ask every unit's own centre several times a frame, both ways, and aiming its whole
+    // centre, under the same world matrix.
+    struct KeptCentre {
+        oxCVector3d world;
+        oxCVector3d from;
+        bool kept = false;
+    };
+    KeptCentre world_centre[2];
     oxCBox3d own_bounds;
     oxCBox3d bounds;
     oxCBox3d parent_frame_source;
@@ -562,6 +572,8 @@ class oxCNode : public oxCScriptedObject {
     // The scene that the node's children are linked under: itself for a scene.
     oxCScene* sceneOfChildren();
     void recomputeCollisionBounds();
+    // getGlobalCentre's answer when nothing was kept: the box centre in the world, kept.
+    [[gnu::noinline]] oxCVector3d keepGlobalCentre(int slot, const oxCVector3d& centre);
     // The common end of the two rotation setters.
     void applyRotation(const oxCVector3d& value, bool vectorForm);
     // Drops the cached target and clipping plane when a node has left the scene or been renamed

@@ -6,7 +6,9 @@
 #include "oxscene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -19,6 +21,11 @@ bool sameBits(const oxCBox3d& a, const oxCBox3d& b) {
         {a.getMinX(), a.getMinY(), a.getMinZ(), a.getMaxX(), a.getMaxY(), a.getMaxZ()},
         {b.getMinX(), b.getMinY(), b.getMinZ(), b.getMaxX(), b.getMaxY(), b.getMaxZ()}};
     return std::memcmp(limits[0], limits[1], sizeof limits[0]) == 0;
+}
+
+bool sameBits(const oxCVector3d& a, const oxCVector3d& b) {
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    return ((bits(a.x) ^ bits(b.x)) | (bits(a.y) ^ bits(b.y)) | (bits(a.z) ^ bits(b.z))) == 0;
 }
 
 // The box around the eight corners of transformBox, as adding them in turn makes it, without
@@ -112,7 +119,20 @@ oxCBox3d oxCNode::getGlobalBoundingBox(bool ownOnly) {
 
 oxCVector3d oxCNode::getGlobalCentre(bool ownOnly) {
     const oxCVector3d centre = (ownOnly ? getOwnBoundingBox() : getBoundingBox()).getCentre();
-    return getGlobalMatrix() * centre;
+    // The same centre, bit for bit, under the same world matrix: the point made from them.
+    const KeptCentre& k = world_centre[ownOnly ? 1 : 0];
+    if (k.kept && (state & kStateGlobalMatrix) && sameBits(centre, k.from))
+        return k.world;
+    return keepGlobalCentre(ownOnly ? 1 : 0, centre);
+}
+
+oxCVector3d oxCNode::keepGlobalCentre(int slot, const oxCVector3d& centre) {
+    const oxCVector3d world = getGlobalMatrix() * centre; // drops both kept centres when made
+    KeptCentre& k = world_centre[slot];
+    k.world = world;
+    k.from = centre;
+    k.kept = true;
+    return world;
 }
 
 float oxCNode::getGlobalMinY() {

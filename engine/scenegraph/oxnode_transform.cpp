@@ -171,6 +171,7 @@ const oxCMatrix4d& oxCNode::getGlobalMatrix() {
                 g = m * g;
         }
         global_matrix = g;
+        world_centre[0].kept = world_centre[1].kept = false;
         state |= kStateGlobalMatrix;
         noteCaches(kStateGlobalMatrix);
     }
@@ -593,6 +594,7 @@ struct oxCNode::GroundPlacement {
             n.global_matrix = world;
             for (int r = 0; r < 4; ++r)
                 n.global_matrix.getElement(r, 3) = column[r];
+            n.world_centre[0].kept = n.world_centre[1].kept = false;
             n.state |= kStateGlobalMatrix;
             n.noteCaches(kStateGlobalMatrix);
             return true;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <vector>
 
 using oxtest::TestNode;
 using oxtest::unitBox;
@@ -167,9 +168,37 @@ oxCMatrix4d matrixOf(const float rows[12]) {
 
 } // namespace
 
-// Each child keeps its box in the parent's frame for the parent's next box: every way that box
-// changes, made after the parent's box was taken, gives the box of a tree that never took one.
-TEST(oxCNodeBounds, AChildsBoxInItsParentsFrameFollowsEveryChange) {
+namespace {
+
+// The bits of every node's world centres, of its own box and of its subtree's, as asked.
+std::vector<uint32_t> askedCentres(Nested& t) {
+    std::vector<uint32_t> out;
+    for (TestNode* n : {&t.group, t.box, t.turned, t.leaf})
+        for (bool own : {true, false}) {
+            const oxCVector3d c = n->getGlobalCentre(own);
+            out.insert(out.end(), {bitsOf(c.x), bitsOf(c.y), bitsOf(c.z)});
+        }
+    return out;
+}
+
+// The same made afresh: the world matrix times the box centre.
+std::vector<uint32_t> madeCentres(Nested& t) {
+    std::vector<uint32_t> out;
+    for (TestNode* n : {&t.group, t.box, t.turned, t.leaf})
+        for (bool own : {true, false}) {
+            const oxCBox3d& b = own ? n->getOwnBoundingBox() : n->getBoundingBox();
+            const oxCVector3d c = n->getGlobalMatrix() * b.getCentre();
+            out.insert(out.end(), {bitsOf(c.x), bitsOf(c.y), bitsOf(c.z)});
+        }
+    return out;
+}
+
+} // namespace
+
+// Each child keeps its box in the parent's frame for the parent's next box, and every node its
+// world centres: every way that a box or a world matrix changes, made after they were taken,
+// gives the boxes and centres of a tree that never took them.
+TEST(oxCNodeBounds, AChildsBoxInItsParentsFrameAndTheWorldCentresFollowEveryChange) {
     const struct {
         const char* change;
         void (*apply)(Nested&);
@@ -211,8 +240,12 @@ TEST(oxCNodeBounds, AChildsBoxInItsParentsFrameFollowsEveryChange) {
         const oxCBox3d want = fresh.group.getBoundingBox();
         Nested cached;
         cached.group.getBoundingBox();
+        const std::vector<uint32_t> before = askedCentres(cached);
         c.apply(cached);
         expectSameBits(cached.group.getBoundingBox(), want);
+        const std::vector<uint32_t> centres = askedCentres(cached);
+        EXPECT_EQ(centres, madeCentres(fresh));
+        EXPECT_NE(centres, before); // the change moved a centre that was kept
     }
 }
 

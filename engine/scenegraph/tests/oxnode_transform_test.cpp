@@ -544,6 +544,7 @@ TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
                 g.tank->setTranslation(OX_AXIS_Z, -0.21f * float(step), OX_TRANSFORM_ADD);
                 g.tank->setRotation(OX_AXIS_Y, 17.0f, OX_TRANSFORM_ADD);
             }
+            g.tank->getGlobalCentre(true);
             g.tank->placeOnGround();
             oxCMatrix4d local;
             local.combined(g.tank->getScale(), g.tank->getRotation(), g.tank->getPivot(),
@@ -553,6 +554,10 @@ TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
                 world = a->getMatrix() * world;
             EXPECT_EQ(matrixBits(g.tank->getMatrix()), matrixBits(local));
             EXPECT_EQ(matrixBits(g.tank->getGlobalMatrix()), matrixBits(world));
+            // The centre kept before the placement is not that of the matrix it made.
+            const oxCVector3d want = world * g.tank->getOwnBoundingBox().getCentre();
+            const oxCVector3d got = g.tank->getGlobalCentre(true);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
         }
     }
 }
@@ -707,6 +712,8 @@ TEST(oxCNodeTransform, WorldDataBelowFollowsEveryChangeWhateverTheNodesBetweenCa
             t.leaf->getDirection();
             t.leaf->getGlobalBoundingBox(false);
             t.leaf->getCollisionBounds();
+            t.leaf->getGlobalCentre(true);
+            t.leaf->getGlobalCentre(false);
             t.quiet->getGlobalInverse();
             ASSERT_EQ(t.mid->getState() & 0xFCu, 0u);
             ASSERT_EQ(t.root.getState() & 0xFCu, 0u);
@@ -723,6 +730,9 @@ TEST(oxCNodeTransform, WorldDataBelowFollowsEveryChangeWhateverTheNodesBetweenCa
             EXPECT_EQ(box.getMax(), fresh.getMax());
             EXPECT_EQ(t.leaf->getCollisionBounds().centre,
                       g * t.leaf->getOwnBoundingBox().getCentre());
+            // The centres kept before the change, asked after the world matrix was made again.
+            EXPECT_EQ(t.leaf->getGlobalCentre(true), g * t.leaf->getOwnBoundingBox().getCentre());
+            EXPECT_EQ(t.leaf->getGlobalCentre(false), g * t.leaf->getBoundingBox().getCentre());
             const oxCMatrix4d shouldBeIdentity = world(t.quiet) * t.quiet->getGlobalInverse();
             for (int r = 0; r < 4; ++r)
                 for (int col = 0; col < 4; ++col)
