@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Grid coordinate truncated toward zero, or false when it lies outside 0..n (NaN included).
@@ -180,7 +184,60 @@ bool passesOverBlocks(const Range* ranges, int n, const oxCVector3d& a, const ox
     centres(std::min(a[major], end) - margin, std::max(a[major], end) + margin, first, last);
     const size_t row = size_t(n) + 1;
     const size_t majorStride = major == 0 ? 1 : row, minorStride = major == 0 ? row : 1;
-    for (int c = first; c <= last; c += 2) {
+    int c = first;
+#if defined(__SSE2__)
+    // Four columns at a time, each lane by the scalar steps below, operation for operation: the
+    // packed minimum and maximum take their operands in the order that picks what std::min,
+    // std::max and std::clamp pick (NaN included, though the bounds above leave none), and the
+    // clamped places convert as the scalar casts do.
+    const __m128 vMargin = _mm_set1_ps(margin), vInverse = _mm_set1_ps(inverse);
+    const __m128 vStart = _mm_set1_ps(a[major]);
+    const __m128 vMinor = _mm_set1_ps(a[minor]), vMinorStep = _mm_set1_ps(d[minor]);
+    const __m128 vY = _mm_set1_ps(a.y), vYStep = _mm_set1_ps(d.y);
+    const __m128 vZero = _mm_setzero_ps(), vOne = _mm_set1_ps(1.0f);
+    const __m128 vLeast = _mm_set1_ps(-4.0f), vOuter = _mm_set1_ps(outer);
+    const __m128i vOneStep = _mm_set1_epi32(1), vLanes = _mm_setr_epi32(0, 2, 4, 6);
+    for (; c <= last; c += 8) {
+        const __m128i column = _mm_add_epi32(_mm_set1_epi32(c), vLanes);
+        const __m128 below = _mm_cvtepi32_ps(_mm_sub_epi32(column, vOneStep));
+        const __m128 above = _mm_cvtepi32_ps(_mm_add_epi32(column, vOneStep));
+        const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(below, vMargin), vStart), vInverse);
+        const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(above, vMargin), vStart), vInverse);
+        const __m128 swapped = _mm_cmpgt_ps(t0, t1);
+        __m128 from = _mm_or_ps(_mm_and_ps(swapped, t1), _mm_andnot_ps(swapped, t0));
+        __m128 to = _mm_or_ps(_mm_and_ps(swapped, t0), _mm_andnot_ps(swapped, t1));
+        from = _mm_max_ps(vZero, from);
+        to = _mm_min_ps(vOne, to);
+        const int beyond = _mm_movemask_ps(_mm_cmpgt_ps(from, to));
+        const __m128 m0 = _mm_add_ps(vMinor, _mm_mul_ps(from, vMinorStep));
+        const __m128 m1 = _mm_add_ps(vMinor, _mm_mul_ps(to, vMinorStep));
+        const __m128 y0 = _mm_add_ps(vY, _mm_mul_ps(from, vYStep));
+        const __m128 y1 = _mm_add_ps(vY, _mm_mul_ps(to, vYStep));
+        float lowest[4];
+        _mm_storeu_ps(lowest, _mm_sub_ps(_mm_min_ps(y1, y0), vMargin));
+        __m128 low = _mm_sub_ps(_mm_min_ps(m1, m0), vMargin);
+        __m128 high = _mm_add_ps(_mm_max_ps(m1, m0), vMargin);
+        low = _mm_min_ps(vOuter, _mm_max_ps(vLeast, low));
+        high = _mm_min_ps(vOuter, _mm_max_ps(vLeast, high));
+        __m128i up = _mm_cvttps_epi32(low), down = _mm_cvttps_epi32(high);
+        up = _mm_sub_epi32(up, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(up), low)));
+        down = _mm_add_epi32(down, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(down), high)));
+        int ups[4], downs[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ups), up);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(downs), down);
+        const int lanes = std::min(4, (last - c) / 2 + 1);
+        for (int i = 0; i < lanes; ++i) {
+            if (beyond & (1 << i))
+                continue;
+            const size_t at = size_t(c + 2 * i) * majorStride;
+            const int r0 = std::max(1, (ups[i] - 1) | 1), r1 = std::min(n - 1, downs[i] | 1);
+            for (int r = r0; r <= r1; r += 2)
+                if (!(ranges[at + size_t(r) * minorStride].high < lowest[i]))
+                    return false;
+        }
+    }
+#endif
+    for (; c <= last; c += 2) {
         // The part of the segment over the column, widened by the margin.
         float t0 = (float(c - 1) - margin - a[major]) * inverse;
         float t1 = (float(c + 1) + margin - a[major]) * inverse;

@@ -717,6 +717,63 @@ TEST(oxCMapQueries, SegmentsGrazingTheGroundAnswerAsTheReferenceDescent) {
     EXPECT_GT(clear, 40);
 }
 
+// One peak on flat ground under each of the blocks a long segment crosses, in turn (the blocks
+// are tested in groups of columns: every place in a group, the first and the last group), the
+// segment along x and along z, either way, tilted so that each column sees it at its own height:
+// just under the peak's top it is blocked, just over it clear.
+TEST(oxCMapQueries, APeakUnderAnyColumnOfALongSegmentAnswersAsTheReferenceDescent) {
+    constexpr int kSide = 64;
+    oxCScene scene;
+    TestMap* map = new TestMap(kSide);
+    scene.addChild(map);
+    const float row = 31.0f;
+    const struct {
+        const char* name;
+        bool alongZ, reversed;
+    } ways[] = {{"along x", false, false},
+                {"along x reversed", false, true},
+                {"along z", true, false},
+                {"along z reversed", true, true}};
+    for (int z = 0; z <= kSide; ++z)
+        for (int x = 0; x <= kSide; ++x)
+            map->setHeight(x, z, 0.0f);
+    for (int peak = 1; peak < kSide; peak += 2) {
+        const float top = 4.0f + 0.05f * float(peak);
+        for (const auto& way : ways) {
+            const int px = way.alongZ ? int(row) : peak, pz = way.alongZ ? peak : int(row);
+            map->setHeight(px, pz, top);
+            map->preprocess();
+            // The segment's height over the peak, rising from 1 unit at one end to 3 at the
+            // other (both ends stay well over the flat ground).
+            const float along = float(peak) / float(kSide);
+            const float over = way.reversed ? 3.0f - 2.0f * along : 1.0f + 2.0f * along;
+            for (const float lift : {-0.02f, 0.02f}) {
+                const float shift = top + lift - over;
+                oxCVector3d a(-0.5f, (way.reversed ? 3.0f : 1.0f) + shift, row);
+                oxCVector3d b(float(kSide) + 0.5f, (way.reversed ? 1.0f : 3.0f) + shift, row);
+                if (way.alongZ) {
+                    std::swap(a.x, a.z);
+                    std::swap(b.x, b.z);
+                }
+                BoxNode* na = pointAt(a);
+                BoxNode* nb = pointAt(b);
+                scene.addChild(na);
+                scene.addChild(nb);
+                const bool want = lift > 0.0f;
+                EXPECT_EQ(reference::lineOfSight(*map, na, nb), want)
+                    << way.name << " peak " << peak << " lift " << lift;
+                EXPECT_EQ(map->lineOfSight(na, nb), want)
+                    << way.name << " peak " << peak << " lift " << lift;
+                EXPECT_EQ(map->lineOfSight(nb, na), want)
+                    << way.name << " peak " << peak << " lift " << lift;
+                delete na;
+                delete nb;
+            }
+            map->setHeight(px, pz, 0.0f);
+        }
+    }
+}
+
 TEST(oxCMapQueries, ARidgeBlocksTheLineOfSightBelowItsTopAndNotAboveIt) {
     oxCScene scene;
     TestMap* map = new TestMap(8);
