@@ -169,9 +169,13 @@ bool groundApart(const Ground& a, const Ground& b) {
 // that every object passes by as a leaf would (no shared mask bit, or apart on the ground) is
 // never tested, whatever cells it shares, and the walk need not carry it. Most targets stand far
 // from the few objects of a frame. (A node's pair with itself counts as met: keeping a target
-// changes nothing.)
+// changes nothing.) Past some dozens of objects the cells sort a target for less than checking
+// it against every object.
 void keepTargetsMet(const oxCList<oxCScene::collisionEntry>& objects,
                     oxCList<oxCScene::collisionEntry>& targets) {
+    constexpr int kMostObjects = 64;
+    if (objects.count > kMostObjects)
+        return;
     for (const oxCList<oxCScene::collisionEntry>* list : {&objects, &std::as_const(targets)})
         for (int i = 0; i < list->count; ++i)
             if (!(*list)[i].node->isCollisionBoundsValid())
