@@ -208,12 +208,15 @@ void oxCNode::recomputeCollisionBounds() {
         cb.previousCentre = cb.centre;
         cb.reset = false;
     }
-    float radius = 0.0f;
+    // The farthest corner by its square: the root (lengths take it of a double) never falls as
+    // the square grows, so one root gives the bits of the largest length.
+    float farthest = 0.0f;
     for (const oxCVector3d& c : cb.corners) {
-        const float d = (c - cb.centre).length();
-        if (d > radius)
-            radius = d;
+        const float d = (c - cb.centre).lengthSquared();
+        if (d > farthest)
+            farthest = d;
     }
+    const float radius = oxDetail::squareRoot(farthest);
     cb.radius = radius;
     cb.scaledRadius = radius * collision_scale_factor;
     collision_bounds_valid = true;

@@ -7,7 +7,9 @@
 #include "oxcallbackqueue.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "oxlockstep.h"
@@ -60,27 +62,56 @@ double distance(const oxCVector3d& a, const oxCVector3d& b) {
 // previous centre for the moving shapes). Every shape test needs the two nodes' cubes to meet
 // (the sphere and box tests by their outer spheres, the moving shapes by a point of their
 // path), so a pair that collides always shares a cell; the world box alone can be smaller than
-// a node's scaled sphere, and a pair across a midline was then never tested.
-oxCBox3d cellBox(oxCNode* node) {
-    oxCBox3d box = node->getGlobalBoundingBox(false);
+// a node's scaled sphere, and a pair across a midline was then never tested. Only its ground
+// extent is kept, each axis's limits growing as oxCBox3d's do.
+oxCScene::collisionEntry cellEntry(oxCNode* node) {
+    const oxCBox3d world = node->getGlobalBoundingBox(false);
     const oxCollisionMethod method = node->getCollisionMethod();
     const bool moving = method == OX_COLLISION_CYLINDER || method == OX_COLLISION_LINE;
     const oxNodeCollisionBounds& b = node->getCollisionBounds();
-    if (moving) {
-        oxCBox3d moved = box;
-        moved.addOffset(b.previousCentre - b.centre);
-        box += moved;
-    }
     const float reach = std::fmax(b.radius, b.scaledRadius);
-    const oxCVector3d corner(reach, reach, reach);
-    box += oxCBox3d(b.centre - corner, b.centre + corner);
-    if (moving)
-        box += oxCBox3d(b.previousCentre - corner, b.previousCentre + corner);
-    return box;
+    float limits[2][2];
+    for (int k = 0; k < 2; ++k) {
+        const int axis = 2 * k; // x, then z
+        bool made = !world.isEmpty();
+        float low = world.getMin()[axis], high = world.getMax()[axis];
+        const auto add = [&](float l, float h) {
+            if (!made) {
+                low = l;
+                high = h;
+                made = true;
+                return;
+            }
+            if (l < low)
+                low = l;
+            if (h > high)
+                high = h;
+        };
+        // A cube's limits in order, as a box sorts them.
+        const auto addCube = [&](float centre) {
+            const float l = centre - reach, h = centre + reach;
+            if (l > h)
+                add(h, l);
+            else
+                add(l, h);
+        };
+        if (moving && made) {
+            const float offset = b.previousCentre[axis] - b.centre[axis];
+            add(low + offset, high + offset);
+        }
+        addCube(b.centre[axis]);
+        if (moving)
+            addCube(b.previousCentre[axis]);
+        limits[k][0] = low;
+        limits[k][1] = high;
+    }
+    return {node, limits[0][0], limits[0][1], limits[1][0], limits[1][1]};
 }
 
 // What groundApart needs of a node, made once a walk.
-struct ApartScale {
+struct Ground {
+    // The ground extent of its cell box.
+    float minX, maxX, minZ, maxZ;
     // The size of the numbers of its cell box and of the heights of its centres (which the box
     // does not hold), for its share of the rounding. NaN for a node whose pairs are always
     // tested: a line, a negative scaled radius (it reaches beyond the cube) or bounds to be made
@@ -92,40 +123,92 @@ struct ApartScale {
     float within;
 };
 
-ApartScale apartScale(const oxCScene::collisionEntry& e) {
+Ground ground(const oxCScene::collisionEntry& e) {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    Ground g{e.minX, e.maxX, e.minZ, e.maxZ, kNaN, kNaN};
     oxCNode* n = e.node;
     const oxCollisionMethod method = n->getCollisionMethod();
     if (!n->isCollisionBoundsValid() || method == OX_COLLISION_LINE)
-        return {kNaN, kNaN};
+        return g;
     const oxNodeCollisionBounds& b = n->getCollisionBounds();
     if (!(b.scaledRadius >= 0.0f))
-        return {kNaN, kNaN};
-    ApartScale scale{std::fabs(e.minX) + std::fabs(e.maxX) + std::fabs(e.minZ) + std::fabs(e.maxZ) +
-                         std::fabs(b.centre.y) + std::fabs(b.previousCentre.y),
-                     std::numeric_limits<float>::infinity()};
+        return g;
+    g.size = std::fabs(e.minX) + std::fabs(e.maxX) + std::fabs(e.minZ) + std::fabs(e.maxZ) +
+             std::fabs(b.centre.y) + std::fabs(b.previousCentre.y);
+    g.within = std::numeric_limits<float>::infinity();
     if (method == OX_COLLISION_CYLINDER) {
         const oxCVector3d move = b.centre - b.previousCentre;
         const float length =
             std::fmax(std::fabs(move.x), std::fmax(std::fabs(move.y), std::fabs(move.z)));
         if (length != 0.0f)
-            scale.within = length * 0x1p20f;
+            g.within = length * 0x1p20f;
     }
-    return scale;
+    return g;
 }
 
 // Whether the pair's cell boxes are so far apart on the ground that its shape test cannot find a
-// contact. Every shape test but the line's needs the two nodes' cubes to meet (see cellBox), up
+// contact. Every shape test but the line's needs the two nodes' cubes to meet (see cellEntry), up
 // to its rounding, which grows with the size of the numbers: the gap must outweigh that by far.
-// A size that is not finite (nor a gap) lets no pair pass by.
-bool groundApart(const oxCScene::collisionEntry& a, const ApartScale& scaleA,
-                 const oxCScene::collisionEntry& b, const ApartScale& scaleB) {
-    float gap = b.minX - a.maxX;
-    for (const float g : {a.minX - b.maxX, b.minZ - a.maxZ, a.minZ - b.maxZ})
-        if (g > gap)
-            gap = g;
-    const float size = scaleA.size + scaleB.size;
-    return gap > size * 0x1p-12f && size <= scaleA.within && size <= scaleB.within;
+// A size that is not finite (nor a gap) lets no pair pass by. The first node's numbers one by
+// one and without branches, so that a target is checked against the objects' fields at once.
+bool groundApart(float aMinX, float aMaxX, float aMinZ, float aMaxZ, float aSize, float aWithin,
+                 const Ground& b) {
+    float gap = b.minX - aMaxX;
+    for (const float g : {aMinX - b.maxX, b.minZ - aMaxZ, aMinZ - b.maxZ})
+        gap = g > gap ? g : gap;
+    const float size = aSize + b.size;
+    return (gap > size * 0x1p-12f) & (size <= aWithin) & (size <= b.within);
+}
+
+bool groundApart(const Ground& a, const Ground& b) {
+    return groundApart(a.minX, a.maxX, a.minZ, a.maxZ, a.size, a.within, b);
+}
+
+// Within a pass, with every node's bounds made, nothing that the walk reads changes (only the
+// test of a node whose bounds are to be made again makes anything, and the calls wait): a target
+// that every object passes by as a leaf would (no shared mask bit, or apart on the ground) is
+// never tested, whatever cells it shares, and the walk need not carry it. Most targets stand far
+// from the few objects of a frame. (A node's pair with itself counts as met: keeping a target
+// changes nothing.) Past some dozens of objects the cells sort a target for less than checking
+// it against every object.
+void keepTargetsMet(const oxCList<oxCScene::collisionEntry>& objects,
+                    oxCList<oxCScene::collisionEntry>& targets) {
+    constexpr int kMostObjects = 64;
+    if (objects.count > kMostObjects)
+        return;
+    for (const oxCList<oxCScene::collisionEntry>* list : {&objects, &std::as_const(targets)})
+        for (int i = 0; i < list->count; ++i)
+            if (!(*list)[i].node->isCollisionBoundsValid())
+                return;
+    // The objects' grounds field by field.
+    static thread_local std::vector<float> fields[6];
+    static thread_local std::vector<uint32_t> masks;
+    const size_t n = size_t(objects.count);
+    for (std::vector<float>& f : fields)
+        f.resize(n);
+    masks.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Ground g = ground(objects[int(i)]);
+        const float values[6] = {g.minX, g.maxX, g.minZ, g.maxZ, g.size, g.within};
+        for (int f = 0; f < 6; ++f)
+            fields[f][i] = values[f];
+        masks[i] = objects[int(i)].node->getCollisionObjectMask();
+    }
+    const float *minX = fields[0].data(), *maxX = fields[1].data(), *minZ = fields[2].data(),
+                *maxZ = fields[3].data(), *size = fields[4].data(), *within = fields[5].data();
+    int kept = 0;
+    for (int j = 0; j < targets.count; ++j) {
+        const Ground target = ground(targets[j]);
+        const uint32_t mask = targets[j].node->getCollisionTargetMask();
+        int met = 0;
+        for (size_t i = 0; i < n; ++i)
+            met |=
+                int((masks[i] & mask) != 0) &
+                int(!groundApart(minX[i], maxX[i], minZ[i], maxZ[i], size[i], within[i], target));
+        if (met)
+            targets[kept++] = targets[j];
+    }
+    targets.count = kept;
 }
 
 } // namespace
@@ -143,12 +226,11 @@ void oxCScene::collisionDetection() {
         collision_root[k].count = 0;
         if (from.count > collision_root[k].capacity)
             collision_root[k].reserve(from.count);
-        for (int i = 0; i < from.count; ++i) {
-            const oxCBox3d box = cellBox(from[i]);
-            collision_root[k].add(
-                {from[i], box.getMinX(), box.getMaxX(), box.getMinZ(), box.getMaxZ()});
-        }
+        for (int i = 0; i < from.count; ++i)
+            collision_root[k].add(cellEntry(from[i]));
     }
+    if (oxCCallbackQueue::inPass())
+        keepTargetsMet(collision_root[0], collision_root[1]);
     collisionQuadTree(-64.0f, -64.0f, 64.0f, 64.0f, collision_root[0], collision_root[1], 0);
 }
 
@@ -164,23 +246,22 @@ void oxCScene::collisionQuadTree(float minX, float minZ, float maxX, float maxZ,
         // node's scale is made once (and no other walk comes in between to take the list).
         // Outside one, every pair is tested as it comes.
         const bool still = oxCCallbackQueue::inPass();
-        static thread_local std::vector<ApartScale> targetScales;
+        static thread_local std::vector<Ground> targetGrounds;
         if (still) {
-            targetScales.resize(size_t(targets.count));
+            targetGrounds.resize(size_t(targets.count));
             for (int j = 0; j < targets.count; ++j)
-                targetScales[size_t(j)] = apartScale(targets[j]);
+                targetGrounds[size_t(j)] = ground(targets[j]);
         }
         for (int i = 0; i < objects.count; ++i) {
             oxCNode* object = objects[i].node;
-            const ApartScale objectScale = still ? apartScale(objects[i]) : ApartScale{};
+            const Ground objectGround = still ? ground(objects[i]) : Ground{};
             for (int j = 0; j < targets.count; ++j) {
                 oxCNode* target = targets[j].node;
                 if (object == target)
                     continue;
                 if ((target->collision_target_mask & object->collision_object_mask) == 0)
                     continue;
-                if (still &&
-                    groundApart(objects[i], objectScale, targets[j], targetScales[size_t(j)]))
+                if (still && groundApart(objectGround, targetGrounds[size_t(j)]))
                     continue;
                 // A pair that straddles several cells has been tested in the first of them.
                 if (object->collision_contacts.find(target) >= 0)

@@ -207,6 +207,23 @@ TEST_F(Collisions, MasksChangedByTheCallbackCountForTheRestOfThePass) {
     EXPECT_EQ(scene.getCollisionTargets().count, 1);
 }
 
+// Outside an update the callback is made at once, and what it moves is tested where it stands
+// then: a target far from the object when the pass began meets it.
+TEST_F(Collisions, ATargetTheCallbackMovesOntoTheObjectIsMetInTheSamePass) {
+    static oxCNode* far;
+    oxCNode::setCollisionCallback([](oxNodeCollisionMessage, oxCNode* object, oxCNode* target) {
+        reported().emplace_back(object, target);
+        far->setTranslation(oxCVector3d(0, 0, 0), OX_TRANSFORM_SET);
+    });
+    FrameNode* object = node(oxCVector3d(0, 0, 0), 0x1, 0);
+    FrameNode* near = node(oxCVector3d(0.1f, 0, 0), 0, 0x1);
+    far = node(oxCVector3d(50, 0, 0), 0, 0x1);
+    scene.collisionDetection();
+    ASSERT_EQ(reported().size(), 2u);
+    EXPECT_EQ(reported()[0], (std::pair<oxCNode*, oxCNode*>(object, near)));
+    EXPECT_EQ(reported()[1], (std::pair<oxCNode*, oxCNode*>(object, far)));
+}
+
 TEST_F(Collisions, TheQuadTreeFindsTheSamePairsAsTestingEveryPair) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> pos(-70, 70), size(0.2f, 2.5f);
@@ -400,6 +417,15 @@ class ReferenceWalk {
     }
 };
 
+// The reference walk over the scene as it stands, then the pass of an update (its reports made
+// as the pass closes).
+ReferenceWalk walkThenPass(oxCScene& scene) {
+    ReferenceWalk reference(scene);
+    oxCCallbackQueue::Pass pass;
+    scene.collisionDetection();
+    return reference;
+}
+
 // Seeded crowds of every shape and mixed masks: the pass of an update reports the pairs, and
 // leaves the contacts, in the order of the reference walk, however crowded its leaves are.
 TEST_F(Collisions, ThePassReportsInTheOrderOfTheWalkThatTestsEveryPairOfALeaf) {
@@ -477,11 +503,7 @@ TEST_F(Collisions, ThePassReportsInTheOrderOfTheWalkThatTestsEveryPairOfALeaf) {
         for (FrameNode* n : nodes)
             n->getCollisionBounds();
 
-        const ReferenceWalk reference(scene);
-        {
-            oxCCallbackQueue::Pass pass;
-            scene.collisionDetection();
-        }
+        const ReferenceWalk reference = walkThenPass(scene);
         EXPECT_GE(reference.met.size(), crowd.fewest) << "a crowd where pairs meet";
         ASSERT_EQ(reported().size(), reference.met.size());
         EXPECT_TRUE(reported() == reference.met) << "the same pairs in the same order";
@@ -495,6 +517,96 @@ TEST_F(Collisions, ThePassReportsInTheOrderOfTheWalkThatTestsEveryPairOfALeaf) {
             ASSERT_EQ(std::vector<oxCNode*>(got.items, got.items + got.count), expected);
         }
     }
+}
+
+// A battle's frame: a few shots among many units, most of them far from every shot, on either
+// side's mask bit; one shot on x = 0 moved a hair meets the units standing on that line however
+// far. The pass of an update reports as the reference walk, passing by the far units.
+TEST_F(Collisions, AFewObjectsAmongManyTargetsMeetAsInTheWalk) {
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> at(0.0f, 200.0f), size(0.5f, 1.5f), u(0.0f, 1.0f);
+    std::vector<FrameNode*> units;
+    for (int i = 0; i < 800; ++i) {
+        const float s = size(random);
+        // Every tenth on the line x = 0.
+        FrameNode* n =
+            node(oxCVector3d(i % 10 == 0 ? 0.0f : at(random), 2.0f * u(random), at(random)), 0,
+                 i % 3 == 0 ? 0x2u : 0x1u, oxCBox3d(-s, -s, -s, s, s, s));
+        n->setCollisionMethod(i % 2 ? OX_COLLISION_BOX : OX_COLLISION_SPHERE);
+        units.push_back(n);
+    }
+    std::vector<FrameNode*> shots;
+    for (int k = 0; k < 8; ++k) {
+        // Beside a unit, every second one on the unit's own mask bit.
+        FrameNode* unit = units[size_t(k) * 97 + 3];
+        const uint32_t mask =
+            k % 2 ? unit->getCollisionTargetMask() : 0x3u ^ unit->getCollisionTargetMask();
+        FrameNode* n = node(
+            k == 0 ? oxCVector3d(0, 1, 100) : unit->getPosition() + oxCVector3d(0.4f, 0.0f, -0.3f),
+            k == 0 ? 0x2u : mask, 0, oxCBox3d(-0.1f, -0.1f, -0.1f, 0.1f, 0.1f, 0.1f));
+        n->setCollisionMethod(OX_COLLISION_CYLINDER);
+        shots.push_back(n);
+    }
+    for (FrameNode* n : units)
+        n->getCollisionBounds();
+    for (FrameNode* n : shots)
+        n->getCollisionBounds();
+    for (size_t k = 0; k < shots.size(); ++k)
+        shots[k]->setTranslation(
+            k == 0 ? oxCVector3d(1e-30f, 0, 0)
+                   : oxCVector3d(0.6f * u(random) - 0.3f, 0, 0.6f * u(random) - 0.3f),
+            OX_TRANSFORM_ADD);
+    for (FrameNode* n : shots)
+        n->getCollisionBounds();
+
+    const ReferenceWalk reference = walkThenPass(scene);
+    const auto metBy = [&](oxCNode* shot) {
+        return std::count_if(reference.met.begin(), reference.met.end(),
+                             [&](const Pair& p) { return p.first == shot; });
+    };
+    EXPECT_GE(metBy(shots[0]), 20) << "the hair move's line";
+    EXPECT_GE(reference.met.size() - size_t(metBy(shots[0])), 4u) << "shots beside units";
+    EXPECT_TRUE(reported() == reference.met) << "the same pairs in the same order";
+}
+
+// Nodes whose own shape is small but whose child reaches past it (a gun past the hull): the world
+// box, swept along a moving node's path, sorts a node into cells beyond its cube, and the pass
+// reports in the order of that walk.
+TEST_F(Collisions, AChildReachingPastTheShapeSortsTheNodeAsInTheWalk) {
+    std::mt19937 random(21);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::vector<FrameNode*> nodes;
+    for (int i = 0; i < 600; ++i) {
+        const bool object = i % 4 == 0;
+        auto* n = new FrameNode(OX_NODE_TYPE_OBJECT, "n");
+        n->setOwnBox(oxCBox3d(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f));
+        auto* gun = new FrameNode(OX_NODE_TYPE_GROUP, "gun");
+        const float length = 2.0f + 6.0f * u(random);
+        gun->setOwnBox(i % 2 ? oxCBox3d(0, 0, -0.1f, length, 0.2f, 0.1f)
+                             : oxCBox3d(-0.1f, 0, -length, 0.1f, 0.2f, 0));
+        n->addChild(gun);
+        scene.addChild(n);
+        n->setTranslation(oxCVector3d(40.0f * u(random), 0, 40.0f * u(random)), OX_TRANSFORM_SET);
+        const uint32_t mask = 1u << (i % 3);
+        n->setCollisionObjectMask(object ? mask : 0);
+        n->setCollisionTargetMask(object ? 0 : mask | 0x1u);
+        n->setCollisionMethod(object  ? OX_COLLISION_CYLINDER
+                              : i % 2 ? OX_COLLISION_BOX
+                                      : OX_COLLISION_SPHERE);
+        nodes.push_back(n);
+    }
+    for (FrameNode* n : nodes)
+        n->getCollisionBounds();
+    for (FrameNode* n : nodes)
+        if (n->getCollisionObjectMask())
+            n->setTranslation(oxCVector3d(3.0f * u(random) - 1.5f, 0, 3.0f * u(random) - 1.5f),
+                              OX_TRANSFORM_ADD);
+    for (FrameNode* n : nodes)
+        n->getCollisionBounds();
+
+    const ReferenceWalk reference = walkThenPass(scene);
+    EXPECT_GE(reference.met.size(), 50u);
+    EXPECT_TRUE(reported() == reference.met) << "the same pairs in the same order";
 }
 
 // ---- shape tests --------------------------------------------------------------------------------

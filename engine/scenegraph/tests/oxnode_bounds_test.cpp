@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -361,6 +362,31 @@ TEST(oxCNodeBounds, CollisionRadiusFollowsTheBoxAndTheScaleFactor) {
     EXPECT_EQ(unit.getCollisionBounds().corners[0], oxCVector3d(-1.0f, -1.0f, -1.0f));
     EXPECT_EQ(unit.getCollisionBounds().corners[2], oxCVector3d(1.0f, -1.0f, 1.0f));
     EXPECT_EQ(unit.getCollisionBounds().corners[6], oxCVector3d(1.0f, 1.0f, 1.0f));
+}
+
+// Turned, scaled and moved far out, a box's corners lie at distances that differ in their last
+// bits: the radius is the largest of them, bit for bit.
+TEST(oxCNodeBounds, TheCollisionRadiusIsTheFarthestCornersDistanceBitForBit) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int i = 0; i < 300; ++i) {
+        TestNode n(OX_NODE_TYPE_OBJECT);
+        n.setOwnBox(oxCBox3d(u(random), u(random), u(random), 1.5f + u(random), 1.5f + u(random),
+                             1.5f + u(random)));
+        n.setCollisionScaleFactor(0.717f);
+        n.setRotation(oxCVector3d(180.0f * u(random), 180.0f * u(random), 180.0f * u(random)),
+                      OX_TRANSFORM_SET);
+        n.setScale(oxCVector3d(1.0f + u(random) / 2.0f, 1.0f, 1.0f + u(random) / 2.0f),
+                   OX_TRANSFORM_SET);
+        n.setTranslation(oxCVector3d(3000.0f * u(random), 50.0f * u(random), 3000.0f * u(random)),
+                         OX_TRANSFORM_SET);
+        const oxNodeCollisionBounds& b = n.getCollisionBounds();
+        float farthest = 0.0f;
+        for (const oxCVector3d& c : b.corners)
+            farthest = std::max(farthest, (c - b.centre).length());
+        ASSERT_EQ(bitsOf(b.radius), bitsOf(farthest)) << i;
+        ASSERT_EQ(bitsOf(b.scaledRadius), bitsOf(farthest * 0.717f)) << i;
+    }
 }
 
 TEST(oxCNodeBounds, AGroupsCollisionShapeIsItsWholeBox) {
