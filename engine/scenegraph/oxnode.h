@@ -318,7 +318,11 @@ class oxCNode : public oxCScriptedObject {
     // The product of the local matrices up to, not including, the ancestor (to the root when
     // the ancestor is not on the path). Not cached.
     void getRelativeMatrix(oxCMatrix4d& out, oxCNode* ancestor);
-    const oxCVector3d& getPosition();
+    // Inline while the kept answer holds: units ask theirs several times a frame, from game
+    // code outside this library.
+    const oxCVector3d& getPosition() {
+        return (state & kStateGlobalPosition) ? global_position : calcPosition();
+    }
     const oxCVector3d& getDirection();
     const oxCVector3d& getUpVector();
 
@@ -460,6 +464,8 @@ class oxCNode : public oxCScriptedObject {
             n->children_idle = false;
     }
     const oxCMatrix4d& calcMatrix();
+    // getPosition's answer made again from the world matrix, and kept.
+    const oxCVector3d& calcPosition();
     // The bookkeeping of a local matrix just made from the vectors.
     const oxCMatrix4d& matrixMade();
     // The ground step of the update pass: rests the node's box on the terrain (or water) of the

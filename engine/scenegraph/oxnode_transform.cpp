@@ -197,12 +197,10 @@ void oxCNode::getRelativeMatrix(oxCMatrix4d& out, oxCNode* ancestor) {
     out = g;
 }
 
-const oxCVector3d& oxCNode::getPosition() {
-    if (!(state & kStateGlobalPosition)) {
-        global_position = getGlobalMatrix().getTranslation();
-        state |= kStateGlobalPosition;
-        noteCaches(kStateGlobalPosition);
-    }
+const oxCVector3d& oxCNode::calcPosition() {
+    global_position = getGlobalMatrix().getTranslation();
+    state |= kStateGlobalPosition;
+    noteCaches(kStateGlobalPosition);
     return global_position;
 }
 

@@ -110,9 +110,9 @@ class commandObj : public game_object {
     // The cached maxHealth.
     float getMaxHealth() override;
     bool isCommandable() override { return true; }
-    // drawnObj's, without a call for an object that has no node (the world checksum asks every
-    // command object's).
-    objpos& updatePosition() final { return node ? drawnObj::updatePosition() : position; }
+    // drawnObj's, made in one step: radius queries reach it through the table, and the target
+    // search and the world checksum call it direct (drawnobj.cpp, beside drawnObj's).
+    objpos& updatePosition() final;
     // Who sees the object this frame, its fade for the local player, and what it spots.
     void preUpdate() override;
 

@@ -14,6 +14,7 @@
 #include "shell/c3dengine.h"
 #include "shell/gametime.h"
 #include "shell/gateway.h"
+#include "world/comandob.h"
 #include "world/fogofwar.h"
 #include "world/gameobject.h"
 
@@ -164,6 +165,10 @@ objpos& drawnObj::updatePosition() {
     if (node)
         position = toObjpos(node->getPosition());
     return position;
+}
+
+objpos& commandObj::updatePosition() {
+    return drawnObj::updatePosition();
 }
 
 objpos drawnObj::livePosition() const {

@@ -660,6 +660,57 @@ TEST_F(commandObjects, SmallQueries) {
     delete o;
 }
 
+TEST_F(commandObjects, APositionRefreshFollowsEveryMoveOfTheNodeOrItsParent) {
+    // Radius queries ask through the table, the target search directly: both must see a move
+    // made after the last refresh, of the node or of a node above it.
+    struct Case {
+        const char* what;
+        void (*move)(oxCNode& parent, oxCNode& body);
+    } cases[] = {
+        {"nothing moved", [](oxCNode&, oxCNode&) {}},
+        {"the node moved",
+         [](oxCNode&, oxCNode& body) {
+             body.setTranslation(oxCVector3d(1.5f, 0.25f, -2.0f), OX_TRANSFORM_ADD);
+         }},
+        {"the parent moved",
+         [](oxCNode& parent, oxCNode&) {
+             parent.setTranslation(OX_AXIS_Z, 7.0f, OX_TRANSFORM_ADD);
+         }},
+        {"the parent turned",
+         [](oxCNode& parent, oxCNode&) { parent.setRotation(OX_AXIS_Y, 30.0f, OX_TRANSFORM_ADD); }},
+    };
+    auto* o = new testCommand(red, kSniper, "o", objpos(9, 9, 9));
+    std::unique_ptr<oxCNode> parent(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+    oxCNode* body = oxCNode::createNode(OX_NODE_TYPE_GROUP);
+    ASSERT_TRUE(parent && body);
+    parent->addChild(body);
+    parent->setTranslation(oxCVector3d(10.0f, 0.0f, 20.0f), OX_TRANSFORM_SET);
+    body->setTranslation(oxCVector3d(3.0f, 1.0f, 4.0f), OX_TRANSFORM_SET);
+    o->setNode(body);
+    game_object& asked = *o;
+    for (bool direct : {false, true}) {
+        const auto refresh = [&]() -> objpos& {
+            return direct ? o->updatePosition() : asked.updatePosition();
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            refresh();
+            c.move(*parent, *body);
+            oxCMatrix4d world;
+            body->getRelativeMatrix(world, nullptr);
+            const objpos& got = refresh();
+            EXPECT_EQ(oxCVector3d(got.x, got.y, got.z), world.getTranslation()) << direct;
+            EXPECT_EQ(&got, &o->position);
+        }
+    }
+    // Without a node the kept position stands.
+    o->setNode(nullptr);
+    o->position = objpos(1, 2, 3);
+    EXPECT_EQ(asked.updatePosition().z, 3.0f);
+    EXPECT_EQ(o->updatePosition().x, 1.0f);
+    delete o;
+}
+
 TEST_F(commandObjects, EffectsAreFoundByKeyUntilTheListEnds) {
     static const effectListEntry list[] = {
         {nullptr, 1}, {reinterpret_cast<const effectPlacement*>(8), 0}, {nullptr, 3}, {nullptr, 0},
