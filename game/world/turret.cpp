@@ -182,6 +182,10 @@ turret::~turret() {
 }
 
 float turret::normalise(float v) {
+    // Most angles are in range already, where the remainder is exact and is v itself (a -0
+    // too); NaNs and the rest take the library's path.
+    if (v >= 0.0f && v < 360.0f)
+        return v;
     return v >= 0.0f ? std::fmod(v, 360.0f) : 360.0f - std::fmod(-v, 360.0f);
 }
 

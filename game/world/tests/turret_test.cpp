@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -193,6 +195,24 @@ TEST_F(turrets, TheDirectionIndexTruncatesBeforeItWraps) {
         EXPECT_EQ(t->getDirectionIndex(), c.octant) << c.heading;
         EXPECT_FALSE(t->idle);
     }
+}
+
+// Angles wrap into [0, 360] as the remainder of a division by 360 always gave them, bit for bit:
+// an angle in range is itself (a -0 keeps its sign), 360 is 0, a whole negative turn is 360, and
+// what is not a number stays so.
+TEST(turretAngles, NormaliseWrapsBitForBitAsTheRemainderGaveIt) {
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const float below360 = std::nextafter(360.0f, 0.0f);
+    struct Case {
+        float in, out;
+    } cases[] = {{0.0f, 0.0f},         {-0.0f, -0.0f},    {1e-45f, 1e-45f}, {90.25f, 90.25f},
+                 {below360, below360}, {360.0f, 0.0f},    {720.5f, 0.5f},   {-90.0f, 270.0f},
+                 {-360.0f, 360.0f},    {-1e-45f, 360.0f}, {-450.0f, 270.0f}};
+    for (const Case& c : cases)
+        EXPECT_EQ(bits(turret::normalise(c.in)), bits(c.out)) << c.in;
+    EXPECT_TRUE(std::isnan(turret::normalise(NAN)));
+    EXPECT_TRUE(std::isnan(turret::normalise(INFINITY)));
+    EXPECT_TRUE(std::isnan(turret::normalise(-INFINITY)));
 }
 
 // ---- Aiming ----
