@@ -15,6 +15,7 @@
 #include "oxvector.h"
 #include "oxvertex.h"
 
+#include <bit>
 #include <cstdint>
 
 class oxCAnimator;
@@ -335,7 +336,12 @@ class oxCNode : public oxCScriptedObject {
     void setTranslation(const oxCVector3d& v, oxTransformOp op);
     void setTranslation(oxAxis axis, float value, oxTransformOp op);
     void setRotation(const oxCVector3d& v, oxTransformOp op);
-    void setRotation(oxAxis axis, float value, oxTransformOp op);
+    // Animators set the same angle frame after frame: a component that holds the value's bits
+    // already is left as it is without the call.
+    void setRotation(oxAxis axis, float value, oxTransformOp op) {
+        if (op != OX_TRANSFORM_SET || !holdsRotation(axis, value))
+            changeRotation(axis, value, op);
+    }
     void setScale(const oxCVector3d& v, oxTransformOp op);
     void setScale(oxAxis axis, float value, oxTransformOp op);
     void setPivot(const oxCVector3d& v, oxTransformOp op);
@@ -463,6 +469,15 @@ class oxCNode : public oxCScriptedObject {
         for (oxCNode* n = this; n; n = n->parent)
             n->children_idle = false;
     }
+    // Whether the component the axis form of setRotation writes holds the value's bits; never
+    // for a NaN, which the setter takes for a change as it differs from itself.
+    bool holdsRotation(oxAxis axis, float value) const {
+        if (axis < OX_AXIS_X || axis > OX_AXIS_Z || value != value)
+            return false;
+        const oxCVector3d& target = inertial_damping > 0.0f ? required_rotation : rotation;
+        return std::bit_cast<uint32_t>(target[unsigned(axis)]) == std::bit_cast<uint32_t>(value);
+    }
+    void changeRotation(oxAxis axis, float value, oxTransformOp op);
     const oxCMatrix4d& calcMatrix();
     // getPosition's answer made again from the world matrix, and kept.
     const oxCVector3d& calcPosition();

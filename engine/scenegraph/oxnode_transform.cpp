@@ -267,7 +267,7 @@ void oxCNode::setRotation(const oxCVector3d& v, oxTransformOp op) {
         onTransformed();
 }
 
-void oxCNode::setRotation(oxAxis axis, float value, oxTransformOp op) {
+void oxCNode::changeRotation(oxAxis axis, float value, oxTransformOp op) {
     if ((options & OX_NODE_LOCK_ROTATION) || !validAxis(axis))
         return;
     oxCVector3d& target = inertial_damping > 0.0f ? required_rotation : rotation;
@@ -543,12 +543,28 @@ struct PlacementKey {
 } // namespace
 
 struct oxCNode::GroundPlacement {
-    PlacementKey key;
-    float pitch = 0.0f, roll = 0.0f, height = 0.0f;
+    // What a keyed working out gave.
+    struct Answer {
+        PlacementKey key;
+        float pitch = 0.0f, roll = 0.0f, height = 0.0f;
+        // The local matrix at the end, made from the vectors whenever it had to be made again.
+        oxCMatrix4d matrix;
+    };
+    // The last two: a node at rest may enter with two heights in turn, each placing it at the
+    // other (the height it enters with changes the sums a rounding's worth).
+    Answer answers[2];
+    int newer = 0;
     // The sines and cosines of the last local matrix made here.
     oxCTurnSines turn;
-    // The local matrix at the end, made from the vectors whenever it had to be made again.
-    oxCMatrix4d matrix;
+
+    // The answer kept for the key, or null.
+    const Answer* find(const PlacementKey& key) const {
+        if (answers[newer].key == key)
+            return &answers[newer];
+        if (answers[newer ^ 1].key == key)
+            return &answers[newer ^ 1];
+        return nullptr;
+    }
 
     // The working out moves the node up or down last, after its local and world matrices were
     // made: only their translation column changes, which is all that is made again (the
@@ -651,15 +667,15 @@ void oxCNode::placeOnGround() {
         key.add(uint32_t(depth));
     }
     GroundPlacement* memo = ground_placement;
-    if (keyed && memo && memo->key == key) {
+    if (const GroundPlacement::Answer* kept = keyed && memo ? memo->find(key) : nullptr) {
         if (usable && align) {
-            setRotation(OX_AXIS_X, memo->pitch, OX_TRANSFORM_SET);
-            setRotation(OX_AXIS_Z, memo->roll, OX_TRANSFORM_SET);
+            setRotation(OX_AXIS_X, kept->pitch, OX_TRANSFORM_SET);
+            setRotation(OX_AXIS_Z, kept->roll, OX_TRANSFORM_SET);
         }
-        setTranslation(OX_AXIS_Y, memo->height, OX_TRANSFORM_SET);
+        setTranslation(OX_AXIS_Y, kept->height, OX_TRANSFORM_SET);
         if (!(state & kStateMatrix)) {
             // Invalid here only when the working out made it again from these same vectors.
-            matrix = memo->matrix;
+            matrix = kept->matrix;
             matrixMade();
         }
         return;
@@ -747,10 +763,13 @@ void oxCNode::placeOnGround() {
     if (!(state & kStateMatrix) && !lift.lift(*this, world))
         getMatrix();
     if (keyed) {
-        memo->key.copyFrom(key);
-        memo->pitch = pitchDegrees;
-        memo->roll = rollDegrees;
-        memo->height = height;
-        memo->matrix = matrix;
+        // In place of the older answer.
+        memo->newer ^= 1;
+        GroundPlacement::Answer& a = memo->answers[memo->newer];
+        a.key.copyFrom(key);
+        a.pitch = pitchDegrees;
+        a.roll = rollDegrees;
+        a.height = height;
+        a.matrix = matrix;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -46,6 +47,38 @@ TEST(oxCNodeTransform, AnUnchangedValueCallsNoOnTransformed) {
     n.setTranslation(OX_AXIS_X, 4.0f, OX_TRANSFORM_SET);
     EXPECT_EQ(n.transformed, before + 1);
     EXPECT_EQ(n.getTranslation(), oxCVector3d(4.0f, 2.0f, 3.0f));
+}
+
+TEST(oxCNodeTransform, ATurnComponentSetTakesTheValuesBitsAndCallsAsTheComparisonSays) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float damping; // the setter writes the required turn while damped
+        float before;  // the written component's value first
+        float value;
+        int calls; // of onTransformed
+    };
+    const Case cases[] = {
+        {"the same value", 0.0f, 30.0f, 30.0f, 0},
+        {"a zero of the other sign: written, equal", 0.0f, 0.0f, -0.0f, 0},
+        {"a NaN with the same bits differs from itself", 0.0f, nan, nan, 1},
+        {"damped: the required turn is compared, not the turn", 10.0f, 0.0f, 30.0f, 1},
+        {"damped, the same required value", 10.0f, 30.0f, 30.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestNode n;
+        // The turn holds the value either way; damped, the required turn holds before.
+        n.setRotation(OX_AXIS_Y, c.damping > 0.0f ? c.value : c.before, OX_TRANSFORM_SET);
+        n.setInertialDamping(c.damping);
+        if (c.damping > 0.0f)
+            n.setRotation(oxCVector3d(0.0f, c.before, 0.0f), OX_TRANSFORM_SET);
+        const int before = n.transformed;
+        n.setRotation(OX_AXIS_Y, c.value, OX_TRANSFORM_SET);
+        EXPECT_EQ(n.transformed, before + c.calls);
+        const float written = c.damping > 0.0f ? n.getRequiredRotation().y : n.getRotation().y;
+        EXPECT_EQ(std::bit_cast<uint32_t>(written), std::bit_cast<uint32_t>(c.value));
+    }
 }
 
 TEST(oxCNodeTransform, LockOptionsStopTheirSettersButNotReset) {
@@ -489,6 +522,26 @@ TEST(oxCNodeTransform, GroundPlacementAfterAnyInputChangedGivesTheFreshAnswer) {
         EXPECT_EQ(stateBits(warm.tank), stateBits(fresh.tank));
         // The change matters: the earlier answer set again would have been caught.
         EXPECT_NE(placed(fresh.tank), before);
+    }
+}
+
+TEST(oxCNodeTransform, GroundPlacementFromStatesInTurnGivesEachTheFreshAnswer) {
+    // Entered at these x in this order: two in turn, a third, then the first two again.
+    const float xs[] = {4.3f, 7.9f, 4.3f, 7.9f, 4.3f, 2.2f, 7.9f, 4.3f, 2.2f};
+    GroundScene warm;
+    std::vector<float> last;
+    for (float x : xs) {
+        SCOPED_TRACE(x);
+        warm.restore();
+        warm.tank->setTranslation(OX_AXIS_X, x, OX_TRANSFORM_SET);
+        warm.tank->placeOnGround();
+        GroundScene fresh;
+        fresh.tank->setTranslation(OX_AXIS_X, x, OX_TRANSFORM_SET);
+        fresh.tank->placeOnGround();
+        EXPECT_EQ(stateBits(warm.tank), stateBits(fresh.tank));
+        // Each place has its own answer: one set again from the other would be caught.
+        EXPECT_NE(placed(fresh.tank), last);
+        last = placed(fresh.tank);
     }
 }
 
