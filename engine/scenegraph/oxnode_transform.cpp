@@ -531,7 +531,14 @@ struct PlacementKey {
     }
     void add(const oxCMatrix4d& m) { addBytes(&m.getElement(0, 0), 16 * sizeof(float)); }
     bool operator==(const PlacementKey& o) const {
-        return count == o.count && std::memcmp(words, o.words, sizeof(uint32_t) * count) == 0;
+        if (count != o.count)
+            return false;
+        // A node on the move differs in its first words, its translation: told apart here.
+        const int first = count < 3 ? count : 3;
+        for (int i = 0; i < first; ++i)
+            if (words[i] != o.words[i])
+                return false;
+        return std::memcmp(words + first, o.words + first, sizeof(uint32_t) * (count - first)) == 0;
     }
     // The words in use alone.
     void copyFrom(const PlacementKey& o) {
