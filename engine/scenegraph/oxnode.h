@@ -470,12 +470,14 @@ class oxCNode : public oxCScriptedObject {
             n->children_idle = false;
     }
     // Whether the component the axis form of setRotation writes holds the value's bits; never
-    // for a NaN, which the setter takes for a change as it differs from itself.
+    // while the turn holds a NaN (the value's or another component's): the setter compares the
+    // whole turn, and a NaN differs from itself.
     bool holdsRotation(oxAxis axis, float value) const {
-        if (axis < OX_AXIS_X || axis > OX_AXIS_Z || value != value)
+        if (axis < OX_AXIS_X || axis > OX_AXIS_Z)
             return false;
         const oxCVector3d& target = inertial_damping > 0.0f ? required_rotation : rotation;
-        return std::bit_cast<uint32_t>(target[unsigned(axis)]) == std::bit_cast<uint32_t>(value);
+        return target == target &&
+               std::bit_cast<uint32_t>(target[unsigned(axis)]) == std::bit_cast<uint32_t>(value);
     }
     void changeRotation(oxAxis axis, float value, oxTransformOp op);
     const oxCMatrix4d& calcMatrix();

@@ -56,23 +56,27 @@ TEST(oxCNodeTransform, ATurnComponentSetTakesTheValuesBitsAndCallsAsTheCompariso
         float damping; // the setter writes the required turn while damped
         float before;  // the written component's value first
         float value;
-        int calls; // of onTransformed
+        int calls;   // of onTransformed
+        float other; // another component of the same turn
     };
     const Case cases[] = {
-        {"the same value", 0.0f, 30.0f, 30.0f, 0},
-        {"a zero of the other sign: written, equal", 0.0f, 0.0f, -0.0f, 0},
-        {"a NaN with the same bits differs from itself", 0.0f, nan, nan, 1},
-        {"damped: the required turn is compared, not the turn", 10.0f, 0.0f, 30.0f, 1},
-        {"damped, the same required value", 10.0f, 30.0f, 30.0f, 0},
+        {"the same value", 0.0f, 30.0f, 30.0f, 0, 0.0f},
+        {"a zero of the other sign: written, equal", 0.0f, 0.0f, -0.0f, 0, 0.0f},
+        {"a NaN with the same bits differs from itself", 0.0f, nan, nan, 1, 0.0f},
+        {"a NaN in another component: the whole turn differs", 0.0f, 30.0f, 30.0f, 1, nan},
+        {"damped: the required turn is compared, not the turn", 10.0f, 0.0f, 30.0f, 1, 0.0f},
+        {"damped, the same required value", 10.0f, 30.0f, 30.0f, 0, 0.0f},
+        {"damped, a NaN in another required component", 10.0f, 30.0f, 30.0f, 1, nan},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestNode n;
         // The turn holds the value either way; damped, the required turn holds before.
         n.setRotation(OX_AXIS_Y, c.damping > 0.0f ? c.value : c.before, OX_TRANSFORM_SET);
+        n.setRotation(OX_AXIS_Z, c.other, OX_TRANSFORM_SET);
         n.setInertialDamping(c.damping);
         if (c.damping > 0.0f)
-            n.setRotation(oxCVector3d(0.0f, c.before, 0.0f), OX_TRANSFORM_SET);
+            n.setRotation(oxCVector3d(0.0f, c.before, c.other), OX_TRANSFORM_SET);
         const int before = n.transformed;
         n.setRotation(OX_AXIS_Y, c.value, OX_TRANSFORM_SET);
         EXPECT_EQ(n.transformed, before + c.calls);
