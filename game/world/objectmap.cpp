@@ -383,20 +383,13 @@ void ObjectMap::beginRadiusQuery(const objpos& at, float r, int category) {
 void ObjectMap::enterCell() {
     cursorIndex = 0;
     cursorCell = cellAt(cursorX, cursorZ);
-    if (cursorCell->lists[queryCategory].count > 0) {
-        cursorCell->readList = queryCategory;
-        cursorCell->readIndex = 0;
-        cursorCell->readCategory = queryCategory;
-    }
 }
 
 ObjectMapEntry* ObjectMap::nextEntry() {
     while (queryOpen) {
         const oxCList<ObjectMapEntry*>& list = cursorCell->lists[queryCategory];
-        if (cursorIndex < list.count) {
-            ++cursorCell->readIndex;
+        if (cursorIndex < list.count)
             return list.items[cursorIndex++];
-        }
         if (++cursorX > int(maxCellX)) {
             cursorX = int(minCellX);
             if (++cursorZ > int(maxCellZ)) {
@@ -453,10 +446,8 @@ bool ObjectMap::inRadiusAt(const objpos& at, float* distSqOut) {
 game_object* ObjectMap::nextInRadius(float* distSqOut) {
     while (queryOpen) {
         // The rest of the cell's list read in place, as nextEntry reads it.
-        ObjectMapArea* cell = cursorCell;
-        const oxCList<ObjectMapEntry*>& list = cell->lists[queryCategory];
+        const oxCList<ObjectMapEntry*>& list = cursorCell->lists[queryCategory];
         while (cursorIndex < list.count) {
-            ++cell->readIndex;
             game_object* object = list.items[cursorIndex++]->object;
             if (inRadius(object, distSqOut))
                 return object;
