@@ -44,8 +44,11 @@ poNDynCreate::factory<ObjectMapArea> areaFactory("ObjectMapArea");
 // Counts the appends to the cells' lists: an entry's stamp orders it within its lists.
 uint64_t filings = 0;
 
-// The sight index's buckets are about this many world units a side.
-constexpr float kUnitsPerBucket = 8.0f;
+// The sight index's buckets are about this many world units wide and deep. A query reads the
+// buckets of its box row by row, each row one run of records tested four at a time: narrow
+// columns waste few records at a run's ends, deep rows make few runs.
+constexpr float kUnitsPerColumn = 2.0f;
+constexpr float kUnitsPerRow = 16.0f;
 constexpr int kMostBucketsPerSide = 1024;
 
 void reportQueryProblem(const char* text) {
@@ -87,13 +90,13 @@ bool isEnemy(game_object* object, player* owner) {
 
 // ---- the sight index's layout ------------------------------------------------------------
 
-// The buckets: bucketsPerSide x bucketsPerSide over the level, row by row, each a run of records
+// The buckets: columns x rows over the level, row by row, each a run of records
 // (firstInBucket[i] .. firstInBucket[i + 1]). A record's fields lie in arrays of their own, so
 // that the scan tests four positions and cells at once and reads the rest only for those that
 // pass.
 struct ObjectMap::sightIndex {
-    int32_t bucketsPerSide = 1;
-    float bucketsPerUnit = 0.0f;
+    int32_t columns = 1, rows = 1;
+    float columnsPerUnit = 0.0f, rowsPerUnit = 0.0f;
     std::vector<int32_t> firstInBucket;
     // Where each object stood when the index was made (it has not moved since).
     std::vector<float> xs, zs;
@@ -127,15 +130,16 @@ struct ObjectMap::sightIndex {
     // the radius query refreshed every enemy it passed in its cells, and they keep what it left.
     std::vector<ObjectMapEntry*> unrefreshed;
 
-    int bucketIndex(float coordinate) const {
-        const float c = coordinate * bucketsPerUnit;
+    static int place(float coordinate, float perUnit, int32_t count) {
+        const float c = coordinate * perUnit;
         if (!std::isfinite(c) || c <= 0.0f)
             return 0;
-        const float last = float(bucketsPerSide - 1);
+        const float last = float(count - 1);
         return int(c >= last ? last : c);
     }
     size_t bucketOf(float x, float z) const {
-        return size_t(bucketIndex(z)) * size_t(bucketsPerSide) + size_t(bucketIndex(x));
+        return size_t(place(z, rowsPerUnit, rows)) * size_t(columns) +
+               size_t(place(x, columnsPerUnit, columns));
     }
 };
 
@@ -148,24 +152,30 @@ int32_t packedCell(int32_t column, int32_t row) {
     return column | row << 16;
 }
 
-// Four coordinates on a grid of side places a side, perUnit places a world unit, as
-// ObjectMap::clampedCell places one: a product that is not a finite number or not above 0 gives
-// 0, one past the last place the last. (The grid's queries place four corners each time.)
-void clampedPlaces(const float (&coordinates)[4], float perUnit, int side, float (&out)[4]) {
+// Four coordinates each on a grid of its own, perUnit places a world unit and last its last
+// place, as ObjectMap::clampedCell places one: a product that is not a finite number or not above
+// 0 gives 0, one past the last place the last. (The grid's queries place four corners each time.)
+void clampedPlaces(const float (&coordinates)[4], const float (&perUnit)[4], const float (&last)[4],
+                   float (&out)[4]) {
 #if defined(__SSE2__)
-    const __m128 c = _mm_mul_ps(_mm_loadu_ps(coordinates), _mm_set1_ps(perUnit));
+    const __m128 c = _mm_mul_ps(_mm_loadu_ps(coordinates), _mm_loadu_ps(perUnit));
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), c);
     const __m128 finite = _mm_cmplt_ps(magnitude, _mm_set1_ps(HUGE_VALF));
     const __m128 above = _mm_cmpgt_ps(c, _mm_setzero_ps());
-    const __m128 clamped = _mm_min_ps(c, _mm_set1_ps(float(side - 1)));
+    const __m128 clamped = _mm_min_ps(c, _mm_loadu_ps(last));
     _mm_storeu_ps(out, _mm_and_ps(_mm_and_ps(finite, above), clamped));
 #else
-    const float last = float(side - 1);
     for (int i = 0; i < 4; ++i) {
-        const float c = coordinates[i] * perUnit;
-        out[i] = !std::isfinite(c) || c <= 0.0f ? 0.0f : c >= last ? last : c;
+        const float c = coordinates[i] * perUnit[i];
+        out[i] = !std::isfinite(c) || c <= 0.0f ? 0.0f : c >= last[i] ? last[i] : c;
     }
 #endif
+}
+
+// Four coordinates on one grid of side places a side.
+void clampedPlaces(const float (&coordinates)[4], float perUnit, int side, float (&out)[4]) {
+    const float last = float(side - 1);
+    clampedPlaces(coordinates, {perUnit, perUnit, perUnit, perUnit}, {last, last, last, last}, out);
 }
 
 // The lanes of records from..from + 3 that stand within the circle (the distance as the radius
@@ -256,11 +266,15 @@ ObjectMap::ObjectMap(int side, float levelSide) {
     cellsPerUnit = measured ? float(cellsPerSide) / levelSide : 0.0f;
     sight = std::make_unique<sightIndex>();
     if (measured) {
-        const float wanted = std::ceil(levelSide / kUnitsPerBucket);
-        sight->bucketsPerSide = wanted >= float(kMostBucketsPerSide)
-                                    ? kMostBucketsPerSide
-                                    : std::max(cellsPerSide, int(wanted));
-        sight->bucketsPerUnit = float(sight->bucketsPerSide) / levelSide;
+        const auto count = [&](float unitsEach) {
+            const float wanted = std::ceil(levelSide / unitsEach);
+            return wanted >= float(kMostBucketsPerSide) ? kMostBucketsPerSide
+                                                        : std::max(cellsPerSide, int(wanted));
+        };
+        sight->columns = count(kUnitsPerColumn);
+        sight->rows = count(kUnitsPerRow);
+        sight->columnsPerUnit = float(sight->columns) / levelSide;
+        sight->rowsPerUnit = float(sight->rows) / levelSide;
     }
 }
 
@@ -369,20 +383,13 @@ void ObjectMap::beginRadiusQuery(const objpos& at, float r, int category) {
 void ObjectMap::enterCell() {
     cursorIndex = 0;
     cursorCell = cellAt(cursorX, cursorZ);
-    if (cursorCell->lists[queryCategory].count > 0) {
-        cursorCell->readList = queryCategory;
-        cursorCell->readIndex = 0;
-        cursorCell->readCategory = queryCategory;
-    }
 }
 
 ObjectMapEntry* ObjectMap::nextEntry() {
     while (queryOpen) {
         const oxCList<ObjectMapEntry*>& list = cursorCell->lists[queryCategory];
-        if (cursorIndex < list.count) {
-            ++cursorCell->readIndex;
+        if (cursorIndex < list.count)
             return list.items[cursorIndex++];
-        }
         if (++cursorX > int(maxCellX)) {
             cursorX = int(minCellX);
             if (++cursorZ > int(maxCellZ)) {
@@ -439,10 +446,8 @@ bool ObjectMap::inRadiusAt(const objpos& at, float* distSqOut) {
 game_object* ObjectMap::nextInRadius(float* distSqOut) {
     while (queryOpen) {
         // The rest of the cell's list read in place, as nextEntry reads it.
-        ObjectMapArea* cell = cursorCell;
-        const oxCList<ObjectMapEntry*>& list = cell->lists[queryCategory];
+        const oxCList<ObjectMapEntry*>& list = cursorCell->lists[queryCategory];
         while (cursorIndex < list.count) {
-            ++cell->readIndex;
             game_object* object = list.items[cursorIndex++]->object;
             if (inRadius(object, distSqOut))
                 return object;
@@ -503,7 +508,7 @@ void ObjectMap::indexCommandObjects() {
     if (cellsPerSide > 0x7FFF)
         return;
     // Counted per bucket, then laid out bucket by bucket.
-    const size_t buckets = size_t(s.bucketsPerSide) * size_t(s.bucketsPerSide);
+    const size_t buckets = size_t(s.columns) * size_t(s.rows);
     s.firstInBucket.assign(buckets + 1, 0);
     s.filed.clear();
     s.unrefreshed.clear();
@@ -615,8 +620,10 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
     float cellPlaces[4], bucketPlaces[4];
     clampedPlaces({x - r, x + r, z - r, z + r}, cellsPerUnit, cellsPerSide, cellPlaces);
     const float wider = r + 0.01f + (std::fabs(x) + std::fabs(z) + r) * 1e-5f;
-    clampedPlaces({x - wider, x + wider, z - wider, z + wider}, s.bucketsPerUnit, s.bucketsPerSide,
-                  bucketPlaces);
+    const float lastColumn = float(s.columns - 1), lastRow = float(s.rows - 1);
+    clampedPlaces({x - wider, x + wider, z - wider, z + wider},
+                  {s.columnsPerUnit, s.columnsPerUnit, s.rowsPerUnit, s.rowsPerUnit},
+                  {lastColumn, lastColumn, lastRow, lastRow}, bucketPlaces);
     const int cx0 = int(cellPlaces[0]), cx1 = int(cellPlaces[1]);
     const int cz0 = int(cellPlaces[2]), cz1 = int(cellPlaces[3]);
     const int32_t firstCell = packedCell(cx0, cz0), lastCell = packedCell(cx1, cz1);
@@ -631,21 +638,24 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
     const float* const zs = s.zs.data();
     const int32_t* const cellOf = s.cellOf.data();
     const int32_t* const first = s.firstInBucket.data();
-    const size_t side = size_t(s.bucketsPerSide);
+    const size_t side = size_t(s.columns);
     const float reachSquared = radiusSquared;
     uint32_t* const near = s.near.data();
     size_t nearCount = 0;
+    const auto take = [&](size_t i, unsigned lanes) {
+        for (; lanes != 0; lanes &= lanes - 1)
+            near[nearCount++] = uint32_t(i + unsigned(std::countr_zero(lanes)));
+    };
     // The buckets of a row of the box lie side by side in the index: one run a row.
     for (int bz = bz0; bz <= bz1; ++bz) {
         const size_t end = size_t(first[size_t(bz) * side + size_t(bx1) + 1]);
-        for (size_t i = size_t(first[size_t(bz) * side + size_t(bx0)]); i < end; i += kLanes) {
-            unsigned lanes =
-                passingLanes(xs, zs, cellOf, i, x, z, reachSquared, firstCell, lastCell);
-            if (end - i < kLanes)
-                lanes &= (1u << (end - i)) - 1;
-            for (; lanes != 0; lanes &= lanes - 1)
-                near[nearCount++] = uint32_t(i + unsigned(std::countr_zero(lanes)));
-        }
+        size_t i = size_t(first[size_t(bz) * side + size_t(bx0)]);
+        for (; i + kLanes <= end; i += kLanes)
+            take(i, passingLanes(xs, zs, cellOf, i, x, z, reachSquared, firstCell, lastCell));
+        // The run's last records, fewer than four: the lanes past its end belong to the next.
+        if (i < end)
+            take(i, passingLanes(xs, zs, cellOf, i, x, z, reachSquared, firstCell, lastCell) &
+                        ((1u << (end - i)) - 1));
     }
     sightIndex::answer* const answers = s.answers.data();
     size_t found = 0;

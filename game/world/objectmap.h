@@ -63,10 +63,6 @@ class ObjectMapArea : public poCPersistence {
     void removeEntry(ObjectMapEntry* entry);
 
     oxCList<ObjectMapEntry*> lists[kLists];
-    // The running query's place in this cell.
-    int32_t readList = 0;
-    int32_t readIndex = 0;
-    int32_t readCategory = 0;
     // The grid of the cell (told of changes to its command objects); null for a loaded cell.
     ObjectMap* grid = nullptr;
 };

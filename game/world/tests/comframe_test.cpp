@@ -681,20 +681,20 @@ TEST_F(frameUpdate, TheSightIndexAnswersAsTheCellsForEveryRadius) {
     EXPECT_GT(compared, 100);
 }
 
-// Objects on the edges of the index's buckets (8 units) and of the grid's cells (16) and a
-// rounding either side, on and past the level's edges, at infinities and at no number, and on the
-// rims of circles of whole distances; asked from centres on such edges with radii that end on
-// them, and with and without an owner, the index answers as the cells do.
+// Objects on the edges of the index's buckets (2 units wide, 16 deep) and of the grid's cells (16)
+// and a rounding either side, on and past the level's edges, at infinities and at no number, and
+// on the rims of circles of whole distances; asked from centres on such edges with radii that end
+// on them, and with and without an owner, the index answers as the cells do.
 TEST_F(frameUpdate, TheSightIndexAnswersAsTheCellsOnEdgesAndAtPositionsOfNoNumber) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const auto before = [&](float v) { return std::nextafter(v, -inf); };
     const auto after = [&](float v) { return std::nextafter(v, inf); };
-    const float coordinates[] = {-inf,         -5.0f,  -0.0f,       0.0f,
-                                 before(8.0f), 8.0f,   after(8.0f), before(16.0f),
-                                 16.0f,        24.0f,  100.0f,      before(128.0f),
-                                 128.0f,       240.0f, 248.0f,      before(256.0f),
-                                 256.0f,       300.0f, inf,         nan};
+    const float coordinates[] = {-inf,           -5.0f,       -0.0f,        0.0f,   before(2.0f),
+                                 2.0f,           after(2.0f), before(8.0f), 8.0f,   after(8.0f),
+                                 before(16.0f),  16.0f,       after(16.0f), 24.0f,  100.0f,
+                                 before(128.0f), 128.0f,      240.0f,       248.0f, before(256.0f),
+                                 256.0f,         300.0f,      inf,          nan};
     player* owners[] = {neutral, red, blue, green};
     int n = 0;
     for (float x : coordinates)
@@ -710,8 +710,9 @@ TEST_F(frameUpdate, TheSightIndexAnswersAsTheCellsOnEdgesAndAtPositionsOfNoNumbe
         make(owners[n++ % 4], kTank, objpos(100 + dx, 0, 100 + dz));
     const objpos centres[] = {
         objpos(100, 0, 100), objpos(8, 0, 8),     objpos(16, 0, 16),  objpos(0, 0, 0),
-        objpos(256, 0, 256), objpos(128, 0, 100), objpos(-3, 0, 250), objpos(before(256.0f), 0, 0)};
-    const float radii[] = {0.0f, 5.0f, 8.0f, 13.0f, 16.0f, 24.0f, 40.0f, 300.0f};
+        objpos(256, 0, 256), objpos(128, 0, 100), objpos(-3, 0, 250), objpos(before(256.0f), 0, 0),
+        objpos(2, 0, 32)};
+    const float radii[] = {0.0f, 2.0f, 5.0f, 8.0f, 13.0f, 16.0f, 24.0f, 40.0f, 300.0f};
     int compared = 0;
     theObjectMap->indexCommandObjects();
     for (const objpos& at : centres)
