@@ -92,6 +92,8 @@ void oxCNode::updateChildren() {
         // while this one's subtree updates (a hint only; a node freed meanwhile is not read).
         if (w.walk.next)
             __builtin_prefetch(w.walk.next);
+        if (s)
+            s->stepUpdateTrail(c);
         c->update();
         // A child that left during its update is not read again (it may be gone).
         if (w.walk.current && !c->isUpdateIdle())

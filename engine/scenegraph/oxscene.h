@@ -113,6 +113,22 @@ class oxCScene : public oxCNode {
     // this frame has updated (updateChildren records them).
     void recordTargetingNode(oxCNode* node);
     const oxCList<oxCNode*>& getTargetingNodes() const { return targeting_nodes; }
+    // Notes the child updateChildren is about to update during this scene's update, and hints
+    // the node the last update reached some steps after it: the walk's order is the same frame
+    // after frame, and its nodes lie far apart in memory (a hint only: a node gone meanwhile is
+    // not read). Its line at the end of the node's base holds the derived class's first members
+    // (an animator's flags, read first by its update).
+    void stepUpdateTrail(oxCNode* child) {
+        if (!updating)
+            return;
+        const size_t at = update_trail.size();
+        update_trail.push_back(child);
+        if (at + kTrailLead < last_update_trail.size()) {
+            const char* ahead = reinterpret_cast<const char*>(last_update_trail[at + kTrailLead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(oxCNode));
+        }
+    }
 
     // ---- deferred draws of the frame
     // --------------------------------------------------------------- The editing grid in the plane
@@ -471,6 +487,11 @@ class oxCScene : public oxCNode {
     oxCList<oxCNode*> collision_objects;
     oxCList<oxCNode*> collision_targets;
     oxCList<oxCNode*> targeting_nodes; // filled and consumed within one update
+    // The nodes updated by this frame's walk and by the last one, in the walk's order.
+    static constexpr size_t kTrailLead = 16;
+    bool updating = false; // within update: the walk's steps are noted
+    std::vector<oxCNode*> update_trail;
+    std::vector<oxCNode*> last_update_trail;
     uint64_t lookup_changes = 0;
     // The nodes linked by the script being read, by name; a node leaves the map as it leaves the
     // tree or is renamed.

@@ -19,7 +19,11 @@ void oxCScene::update() {
         time_of_day = float(std::fmod(advanced, double(kDayLength)));
     }
     targeting_nodes.count = 0;
+    update_trail.swap(last_update_trail);
+    update_trail.clear();
+    updating = true;
     updateChildren();
+    updating = false;
     // Every node aims at the positions of this frame, whatever their order in the tree.
     for (int i = 0; i < targeting_nodes.count; ++i)
         if (oxCNode* n = targeting_nodes[i]) // null: the node left the scene meanwhile
