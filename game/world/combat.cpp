@@ -429,6 +429,10 @@ int combat::getWeaponMount(int mount) {
 }
 
 void combat::setWeaponMount(int weapon, int mount) {
+    // The target search mounts its pick every time, nearly always the weapon already there:
+    // whether or not the owner's type has it, the mount keeps it.
+    if (isWeaponIndex(mount) && weaponMount[mount] == weapon)
+        return;
     // The weapon indexes six-entry tables and must be one the owner's type has.
     int weapons = owner && owner->info ? owner->info->getMaxWeapons() : 0;
     if (weapons > kWeapons)

@@ -411,11 +411,15 @@ commandObj* combat::findBestTarget(objpos& outPos, float* outScore, int* outWeap
     sortPair candidates[kMaxCandidates];
     commandObj* candidateObjects[kMaxCandidates];
     int count = 0;
-    const objpos& from = owner->updatePosition();
+    // Copies: the refreshes below write other objects only, and the loop need not read the
+    // owner's fields again after each of them.
+    const objpos from = owner->updatePosition();
     const float maxSq = maxRange * maxRange;
     const int viewerSlot = slotOf(owner);
-    for (int i = 0; i < owner->sightList.count && count < kMaxCandidates; ++i) {
-        const int32_t seen = int32_t(owner->sightList.items[i]);
+    const uint32_t* const sight = owner->sightList.items;
+    const int sighted = owner->sightList.count;
+    for (int i = 0; i < sighted && count < kMaxCandidates; ++i) {
+        const int32_t seen = int32_t(sight[i]);
         commandObj* enemy = obj_index_list::getObject(seen);
         if (!enemy || !isUnitType(enemy->objType) || enemy->perPlayer[viewerSlot] == 0)
             continue;

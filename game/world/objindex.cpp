@@ -217,16 +217,6 @@ void obj_index_list::release(int32_t handle) {
     removeFromOrder(handle);
 }
 
-bool obj_index_list::isValidHandle(int32_t handle) {
-    const obj_index_list_struct& e = entryOf(handle);
-    return e.object != nullptr &&
-           uint32_t(handle) == (uint32_t(handle) & kIndexMask) + uint32_t(e.generation);
-}
-
-commandObj* obj_index_list::getObject(int32_t handle) {
-    return isValidHandle(handle) ? entryOf(handle).object : nullptr;
-}
-
 int32_t obj_index_list::handleOf(const game_object* object) {
     if (!object)
         return 0;

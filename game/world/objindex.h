@@ -61,9 +61,16 @@ class obj_index_list : public poCPersistence {
     static int32_t allocate(commandObj* object, int32_t lastHandle, int step, int baseIndex);
     // Gives a handle back; 0 and stale handles are ignored.
     static void release(int32_t handle);
-    static bool isValidHandle(int32_t handle);
+    // Inline: the target search looks up every handle a unit has sighted, each frame.
+    static bool isValidHandle(int32_t handle) {
+        const obj_index_list_struct& e = table[handle & kIndexMask];
+        return e.object != nullptr &&
+               uint32_t(handle) == (uint32_t(handle) & kIndexMask) + uint32_t(e.generation);
+    }
     // The object of a live handle; null for 0 or a stale handle.
-    static commandObj* getObject(int32_t handle);
+    static commandObj* getObject(int32_t handle) {
+        return isValidHandle(handle) ? table[handle & kIndexMask].object : nullptr;
+    }
     // The live handle of the object (a linear walk); 0 for null or an object without one.
     static int32_t handleOf(const game_object* object);
     // The object at the cursor (0 starts at the head; it becomes the head) and its entry's next

@@ -38,7 +38,8 @@ oxCNode* firstChildOf(oxCNode* node) {
 float rotationOf(oxCNode* node, oxAxis axis) {
     if (!node)
         return 0.0f;
-    const oxCVector3d r = node->getPivot(OX_TRANSFORM_ROTATION);
+    // The node's rotation, read in place: getPivot answers the same copy through a call.
+    const oxCVector3d& r = node->getRotation();
     return axis == OX_AXIS_X ? r.x : axis == OX_AXIS_Y ? r.y : r.z;
 }
 

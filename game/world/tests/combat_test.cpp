@@ -98,6 +98,18 @@ TEST_F(combatComponent, OperationsAsATable) {
              EXPECT_EQ(c.getWeaponMount(1), 2);
              EXPECT_EQ(c.getWeaponMount(6), 0);
          }},
+        {"each mount takes a weapon another mount already holds, and a new one after it",
+         [](world& w, unit&, combat& c) {
+             w.tuneWeapons(kTank, {{0, 5}, {0, 5}, {0, 5}});
+             c.setWeaponMount(2, 0);
+             c.setWeaponMount(2, 0);
+             c.setWeaponMount(2, 1);
+             EXPECT_EQ(c.getWeaponMount(0), 2);
+             EXPECT_EQ(c.getWeaponMount(1), 2);
+             c.setWeaponMount(1, 0);
+             EXPECT_EQ(c.getWeaponMount(0), 1);
+             EXPECT_EQ(c.getWeaponMount(1), 2);
+         }},
         {"reloads scale with the veteran level; a second start while reloading is refused",
          [](world&, unit& u, combat& c) {
              objectInfoTable[kShot]->setFireRate(1000.0f, 2);
