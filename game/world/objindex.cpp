@@ -320,7 +320,9 @@ int obj_index_list::iterator::whole(commandObj** out) {
         givenOrder[count] = 0;
         int32_t h = givenOrder[0];
         uint32_t strays = uint32_t(liveHead ^ h);
-        bool emptyEntry = false;
+        // An object's address less one: only a null one has the top bit (addresses of this
+        // process are below 2 to the 47), two instructions an entry instead of three.
+        uintptr_t emptyEntry = 0;
         // A handful of instructions an entry: unrolled, the loop's own count and test are a
         // quarter of them.
 #pragma GCC unroll 4
@@ -329,11 +331,11 @@ int obj_index_list::iterator::whole(commandObj** out) {
             const obj_index_list_struct& e = entryOf(h);
             strays |= uint32_t(e.next ^ following);
             out[i] = e.object;
-            emptyEntry |= !e.object;
+            emptyEntry |= reinterpret_cast<uintptr_t>(e.object) - 1;
             h = following;
         }
         if (strays == 0) {
-            if (emptyEntry)
+            if (emptyEntry >> (8 * sizeof(uintptr_t) - 1))
                 return -1;
             iterCurrent = count ? givenOrder[count - 1] : 0;
             iterNext = 0;

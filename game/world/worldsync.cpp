@@ -99,6 +99,45 @@ uint32_t chainWalkCrc() {
     return ~crc.getValue();
 }
 
+// Sixteen bytes from a place's x are its own: the three floats end it, after the table pointer.
+static_assert(sizeof(objpos) == sizeof(void*) + 4 * sizeof(float));
+
+// An object with a node or a patrol link, out of the common path: the call would otherwise cost
+// that path the registers of its constants.
+[[gnu::noinline]] uint32_t* summedWords(commandObj& object, uint32_t* out) {
+    return isSummedType(object.objType) ? out + objectWords(object, out) : out;
+}
+
+constexpr int kAhead = 8;
+
+// The words of a run of objects (the kAhead after them readable); the end of those written.
+// An object without a node or a patrol link is copied without a branch on its type, and counted
+// only when its type is summed: out has room for one more copy of four words.
+[[gnu::noinline]] uint32_t* gatherRun(commandObj* const* objects, commandObj* const* end,
+                                      uint32_t* out) {
+    for (; objects != end; ++objects) {
+        // The objects' reads are independent: the ones a few objects ahead are asked for early,
+        // the line the words come from (two when the members straddle lines); the last one
+        // stands for those after it.
+        const commandObj* ahead = objects[kAhead];
+        __builtin_prefetch(&ahead->position.x);
+        __builtin_prefetch(&ahead->patrolLink);
+        commandObj& object = **objects;
+        // One test for both: most objects have neither.
+        if ((reinterpret_cast<uintptr_t>(object.node) |
+             reinterpret_cast<uintptr_t>(object.patrolLink)) != 0) {
+            out = summedWords(object, out);
+            continue;
+        }
+        // The three floats lie side by side: their bytes are the three words. One copy of four
+        // words: the fourth, the place's own padding, is written over by the next words or left
+        // past the end.
+        std::memcpy(out, &object.position.x, 4 * sizeof(uint32_t));
+        out += positionWords(object.objType);
+    }
+    return out;
+}
+
 void compareReports() {
     int counts[obj_index_list::kColours] = {};
     for (int i = 0; i < obj_index_list::kColours; ++i) {
@@ -141,16 +180,10 @@ void compareReports() {
 } // namespace
 
 uint32_t computeWorldCrc() {
-    // The words go to the checksum in runs of many objects. An object without a node or a patrol
-    // link is copied without a branch on its type, and counted only when its type is summed: the
-    // room for one more copy.
+    // The words go to the checksum in runs of many objects.
     constexpr int kRun = 128;
     uint32_t words[5 * kRun + 3];
     CCrc32 crc;
-    // The objects' reads are independent: the ones a few objects ahead are asked for early, the
-    // line the words come from (two when the members straddle lines); the last one stands for
-    // those after it.
-    constexpr int kAhead = 8;
     commandObj* objects[obj_index_list::kEntries + kAhead];
     const int count = obj_index_list::iterator::whole(objects);
     if (count < 0)
@@ -159,25 +192,9 @@ uint32_t computeWorldCrc() {
         return ~crc.getValue();
     std::fill_n(objects + count, kAhead, objects[count - 1]);
     for (int start = 0; start < count; start += kRun) {
-        const int end = std::min(count, start + kRun);
-        uint32_t* out = words;
-        for (int i = start; i < end; ++i) {
-            const commandObj* ahead = objects[i + kAhead];
-            __builtin_prefetch(&ahead->position.x);
-            __builtin_prefetch(&ahead->patrolLink);
-            commandObj& object = *objects[i];
-            // One test for both: most objects have neither.
-            if ((reinterpret_cast<uintptr_t>(object.node) |
-                 reinterpret_cast<uintptr_t>(object.patrolLink)) != 0) {
-                if (isSummedType(object.objType))
-                    out += objectWords(object, out);
-                continue;
-            }
-            // The three floats lie side by side: their bytes are the three words.
-            std::memcpy(out, &object.position.x, 3 * sizeof(uint32_t));
-            out += positionWords(object.objType);
-        }
-        crc.addBuffer(words, size_t(out - words) * sizeof(uint32_t));
+        const uint32_t* end =
+            gatherRun(objects + start, objects + std::min(count, start + kRun), words);
+        crc.addBuffer(words, size_t(end - words) * sizeof(uint32_t));
     }
     return ~crc.getValue();
 }
