@@ -62,6 +62,14 @@ void warnNoHandle() {
 constexpr int kOrderRoom = 2 * obj_index_list::kEntries;
 // One more for the 0 after the last.
 int32_t givenOrder[kOrderRoom + 1];
+// Beside each handle of givenOrder, its entry's offset in bytes into the table: the whole walk
+// reads the entries without computing their places.
+uint32_t givenEntry[kOrderRoom + 1];
+
+uint32_t entryOffset(int32_t handle) {
+    return uint32_t(handle & obj_index_list::kIndexMask) * sizeof(obj_index_list_struct);
+}
+
 // Where each entry's handle was put in givenOrder.
 int32_t orderSlot[obj_index_list::kEntries];
 int orderLength = 0;
@@ -72,6 +80,7 @@ void compactOrder() {
     for (int i = 0; i < orderLength; ++i) {
         if (const int32_t h = givenOrder[i]) {
             givenOrder[kept] = h;
+            givenEntry[kept] = givenEntry[i];
             orderSlot[h & obj_index_list::kIndexMask] = kept++;
         }
     }
@@ -86,6 +95,7 @@ void appendToOrder(int32_t handle) {
     if (orderLength == kOrderRoom)
         orderLength = 0;
     orderSlot[handle & obj_index_list::kIndexMask] = orderLength;
+    givenEntry[orderLength] = entryOffset(handle);
     givenOrder[orderLength++] = handle;
 }
 
@@ -107,6 +117,7 @@ bool takeOrderFromChain() {
             return false;
         }
         orderSlot[h & obj_index_list::kIndexMask] = orderLength;
+        givenEntry[orderLength] = entryOffset(h);
         givenOrder[orderLength++] = h;
     }
     return true;
@@ -318,8 +329,7 @@ int obj_index_list::iterator::whole(commandObj** out) {
         // then the array is the chain. The reads of one handle do not wait on the last one's.
         const int count = orderLength;
         givenOrder[count] = 0;
-        int32_t h = givenOrder[0];
-        uint32_t strays = uint32_t(liveHead ^ h);
+        uint32_t strays = uint32_t(liveHead ^ givenOrder[0]);
         // An object's address less one: only a null one has the top bit (addresses of this
         // process are below 2 to the 47), two instructions an entry instead of three.
         uintptr_t emptyEntry = 0;
@@ -327,12 +337,11 @@ int obj_index_list::iterator::whole(commandObj** out) {
         // quarter of them.
 #pragma GCC unroll 4
         for (int i = 0; i < count; ++i) {
-            const int32_t following = givenOrder[i + 1];
-            const obj_index_list_struct& e = entryOf(h);
-            strays |= uint32_t(e.next ^ following);
+            const obj_index_list_struct& e = *reinterpret_cast<const obj_index_list_struct*>(
+                reinterpret_cast<const char*>(table) + givenEntry[i]);
+            strays |= uint32_t(e.next ^ givenOrder[i + 1]);
             out[i] = e.object;
             emptyEntry |= reinterpret_cast<uintptr_t>(e.object) - 1;
-            h = following;
         }
         if (strays == 0) {
             if (emptyEntry >> (8 * sizeof(uintptr_t) - 1))

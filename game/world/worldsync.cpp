@@ -99,7 +99,8 @@ uint32_t chainWalkCrc() {
     return ~crc.getValue();
 }
 
-// Sixteen bytes from a place's x are its own: the three floats end it, after the table pointer.
+// Sixteen bytes from a place's x lie within its record: the three floats end it, after the table
+// pointer.
 static_assert(sizeof(objpos) == sizeof(void*) + 4 * sizeof(float));
 
 // An object with a node or a patrol link, out of the common path: the call would otherwise cost
@@ -130,8 +131,8 @@ constexpr int kAhead = 8;
             continue;
         }
         // The three floats lie side by side: their bytes are the three words. One copy of four
-        // words: the fourth, the place's own padding, is written over by the next words or left
-        // past the end.
+        // words: the fourth (the type, in the place's tail) is written over by the next words or
+        // left past the end.
         std::memcpy(out, &object.position.x, 4 * sizeof(uint32_t));
         out += positionWords(object.objType);
     }
