@@ -283,18 +283,16 @@ bool nodeUtil::hasLineOfSight(oxCNode* from, oxCNode* to, bool terrainOnly) {
     return sightFrom(from).sees(to, terrainOnly);
 }
 
-nodeUtil::sightFrom::sightFrom(oxCNode* node) : from(node) {
-    if (!from)
-        return;
-    const oxCVector3d& a = from->getPosition();
-    column = cellOf(a.x);
-    row = cellOf(a.z);
-}
-
 bool nodeUtil::sightFrom::sees(oxCNode* to, bool terrainOnly) {
     if (!from || !to)
         return true;
     if (!terrainOnly) {
+        if (!cellKnown) {
+            const oxCVector3d& a = from->getPosition();
+            column = cellOf(a.x);
+            row = cellOf(a.z);
+            cellKnown = true;
+        }
         const oxCVector3d& b = to->getPosition();
         const int tx = cellOf(b.x);
         const int tz = cellOf(b.z);
