@@ -304,6 +304,9 @@ class oxCMap : public oxCNode, public oxCAnimator {
     float getGradient(int x, int z) const;
     // True when the terrain does not block the segment between the two nodes' centres.
     bool lineOfSight(oxCNode* a, oxCNode* b);
+    // The same answer from a's world centre (getGlobalCentre(true)) as given, for a node a other
+    // than b: a spotter asking of many nodes finds its own centre once.
+    bool lineOfSightFrom(const oxCVector3d& from, oxCNode* b);
     // While a sight pass holds (between begin and end), a segment asked again, in either
     // direction and bit for bit the same, is answered as it was first: the caller promises that
     // no height changes in between. The answers outlive the pass while no height or height range

@@ -382,10 +382,16 @@ bool oxCMap::lineOfSight(oxCNode* a, oxCNode* b) {
         return false;
     if (a == b)
         return true;
+    return lineOfSightFrom(a->getGlobalCentre(true), b);
+}
+
+bool oxCMap::lineOfSightFrom(const oxCVector3d& from, oxCNode* b) {
+    if (!b)
+        return false;
     if (!points)
         return true; // no terrain to block the view
     refreshHeights();
-    oxCVector3d pa = a->getGlobalCentre(true);
+    oxCVector3d pa = from;
     oxCVector3d pb = b->getGlobalCentre(true);
     // The descent works in grid units and map heights: a scaled map takes the two ends into its
     // frame first, as the height queries do.

@@ -280,22 +280,35 @@ void nodeUtil::disableLights(oxCNode* root) {
 }
 
 bool nodeUtil::hasLineOfSight(oxCNode* from, oxCNode* to, bool terrainOnly) {
+    return sightFrom(from).sees(to, terrainOnly);
+}
+
+bool nodeUtil::sightFrom::sees(oxCNode* to, bool terrainOnly) {
     if (!from || !to)
         return true;
     if (!terrainOnly) {
-        const oxCVector3d& a = from->getPosition();
-        const int sx = cellOf(a.x);
-        const int sz = cellOf(a.z);
+        if (!cellKnown) {
+            const oxCVector3d& a = from->getPosition();
+            column = cellOf(a.x);
+            row = cellOf(a.z);
+            cellKnown = true;
+        }
         const oxCVector3d& b = to->getPosition();
         const int tx = cellOf(b.x);
         const int tz = cellOf(b.z);
-        if (sx == tx && sz == tz)
+        if (column == tx && row == tz)
             return true;
-        if (!gridAllowsSight(sx, sz, tx, tz))
+        if (!gridAllowsSight(column, row, tx, tz))
             return false;
     }
     oxCMap* map = the3dEngine ? the3dEngine->map : nullptr;
-    return map ? map->lineOfSight(from, to) : true;
+    if (!map || to == from)
+        return true;
+    if (!centreKnown) {
+        centre = from->getGlobalCentre(true);
+        centreKnown = true;
+    }
+    return map->lineOfSightFrom(centre, to);
 }
 
 oxCTexture* nodeUtil::getSplashTexture() {

@@ -61,6 +61,20 @@ class nodeUtil {
     // Whether from sees to: over the attribute grid's high ground (skipped when terrainOnly),
     // then past the terrain. True when either node is missing.
     static bool hasLineOfSight(oxCNode* from, oxCNode* to, bool terrainOnly);
+    // hasLineOfSight from one node to several in a row (a unit's spotting), the node's cell and
+    // world centre found once, when first needed: the node must not move while it asks.
+    class sightFrom {
+      public:
+        explicit sightFrom(oxCNode* node) : from(node) {}
+        bool sees(oxCNode* to, bool terrainOnly);
+
+      private:
+        oxCNode* from;
+        int column = 0, row = 0;
+        bool cellKnown = false;
+        oxCVector3d centre;
+        bool centreKnown = false;
+    };
 
     // ---- Trails (buildings/trails.cpp) ----
     // The track, wake or vapour trail by object type, added as the last child of the owner's

@@ -197,6 +197,9 @@ void commandObj::spotEnemies(float sight, int ownSlot) {
     static std::vector<ObjectMap::sighting> enemies;
     theObjectMap->enemiesInRadius(position, reach, owner, enemies);
     const float extent = mapExtent();
+    // The spotter stands still while it looks: its cell, centre and height are asked once.
+    nodeUtil::sightFrom look(node);
+    enum { kUnknown, kGround, kAir } spotterHeight = kUnknown;
     for (const ObjectMap::sighting& seen : enemies) {
         game_object* found = seen.object;
         if (!insideExtent(found->position, extent))
@@ -207,8 +210,13 @@ void commandObj::spotEnemies(float sight, int ownSlot) {
             continue;
         // Walls stand out over any ridge; everything else needs a free line between the models.
         const int32_t type = enemy->objType;
-        if (type == kWallTower || type == kWall || type == kWallGate ||
-            nodeUtil::hasLineOfSight(node, enemy->node, !isOnGround() && !enemy->isOnGround()))
+        if (type == kWallTower || type == kWall || type == kWallGate) {
+            enemy->perPlayer[ownSlot] = 2;
+            continue;
+        }
+        if (spotterHeight == kUnknown)
+            spotterHeight = isOnGround() ? kGround : kAir;
+        if (look.sees(enemy->node, spotterHeight == kAir && !enemy->isOnGround()))
             enemy->perPlayer[ownSlot] = 2;
     }
 }

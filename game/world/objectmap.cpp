@@ -98,8 +98,9 @@ struct ObjectMap::sightIndex {
     int32_t columns = 1, rows = 1;
     float columnsPerUnit = 0.0f, rowsPerUnit = 0.0f;
     std::vector<int32_t> firstInBucket;
-    // Where each object stood when the index was made (it has not moved since).
-    std::vector<float> xs, zs;
+    // Where each object stood when the index was made (it has not moved since): what its refresh
+    // writes into its position.
+    std::vector<float> xs, ys, zs;
     // The entry's cell as column | row << 16 (two 16-bit lanes for the range test).
     std::vector<int32_t> cellOf;
     // The radius query's order of the record: cell << 32 | rank, the rank following the stamps
@@ -112,7 +113,7 @@ struct ObjectMap::sightIndex {
     // The working lists, kept between frames so that making the index allocates nothing once the
     // level's units are counted.
     struct filedRecord {
-        float x, z;
+        float x, y, z;
         int32_t bucket, cell;
         ObjectMapEntry* entry;
     };
@@ -525,7 +526,7 @@ void ObjectMap::indexCommandObjects() {
             ObjectMapEntry* entry = list.items[i];
             const objpos at = entry->object->livePosition();
             const int32_t b = int32_t(s.bucketOf(at.x, at.z));
-            s.filed.push_back({at.x, at.z, b, int32_t(entry->cell - cells), entry});
+            s.filed.push_back({at.x, at.y, at.z, b, int32_t(entry->cell - cells), entry});
             ++s.firstInBucket[size_t(b) + 1];
             stamped = stamped && (i == 0 || list.items[i - 1]->filingOrder < entry->filingOrder);
             const int32_t type = entry->object->objType;
@@ -541,7 +542,7 @@ void ObjectMap::indexCommandObjects() {
     // Every place of the laid-out arrays is written once below; the scan's last loads read the
     // padding.
     const size_t count = s.filed.size();
-    for (auto* v : {&s.xs, &s.zs})
+    for (auto* v : {&s.xs, &s.ys, &s.zs})
         v->resize(count + kLanes - 1);
     s.cellOf.resize(count + kLanes - 1);
     s.orderOf.resize(count);
@@ -556,6 +557,7 @@ void ObjectMap::indexCommandObjects() {
         const sightIndex::filedRecord& f = s.filed[i];
         const size_t k = size_t(s.nextInBucket[size_t(f.bucket)]++);
         s.xs[k] = f.x;
+        s.ys[k] = f.y;
         s.zs[k] = f.z;
         s.cellOf[k] = packedCell(f.cell % cellsPerSide, f.cell / cellsPerSide);
         s.orderOf[k] = uint64_t(uint32_t(f.cell)) << 32 | uint64_t(i);
@@ -679,8 +681,14 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
             if (!knownEnemy)
                 continue;
         }
+        // A position that holds its record's bits is what the refresh would write again: it is
+        // measured as it stands, without the call.
         float d = 0.0f;
-        if (inRadius(object, &d))
+        const objpos& held = object->position;
+        const bool current = std::bit_cast<uint32_t>(held.x) == std::bit_cast<uint32_t>(xs[k]) &&
+                             std::bit_cast<uint32_t>(held.y) == std::bit_cast<uint32_t>(s.ys[k]) &&
+                             std::bit_cast<uint32_t>(held.z) == std::bit_cast<uint32_t>(zs[k]);
+        if (current ? inRadiusAt(held, &d) : inRadius(object, &d))
             answers[found++] = {s.orderOf[k], {object, d}};
     }
     // Their cached positions as the radius query leaves them (what it refreshed in passing).

@@ -990,6 +990,38 @@ TEST(oxCMapQueries, LineOfSightIsTheSameBothWays) {
     EXPECT_GT(blocked, 0) << "the terrain blocks some of the lines";
 }
 
+// A spotter gives its centre once and asks of many nodes: each answer is the reference's from a
+// node standing there, on plain and scaled ground, within a sight pass and out of one.
+TEST(oxCMapQueries, TheLineOfSightFromAGivenCentreAnswersAsFromTheNodeThere) {
+    std::mt19937 rng(19);
+    oxCScene scene;
+    TestMap* map = randomGround(scene, rng);
+    const std::vector<BoxNode*> nodes = scatterPoints(scene, rng, 30, 0.0f, 32.0f, 8.0f);
+    int blocked = 0, clear = 0;
+    for (const oxCVector3d scale : {oxCVector3d(1.0f, 1.0f, 1.0f), oxCVector3d(2.0f, 0.5f, 2.0f)}) {
+        map->setScale(scale, OX_TRANSFORM_SET);
+        for (const bool pass : {false, true}) {
+            if (pass)
+                map->beginSightMemo(false);
+            for (BoxNode* p : nodes) {
+                const oxCVector3d from = p->getGlobalCentre(true);
+                for (BoxNode* q : nodes) {
+                    if (q == p)
+                        continue;
+                    const bool want = reference::lineOfSight(*map, p, q);
+                    ASSERT_EQ(map->lineOfSightFrom(from, q), want) << "pass " << pass;
+                    (want ? clear : blocked) += 1;
+                }
+                EXPECT_FALSE(map->lineOfSightFrom(from, nullptr));
+            }
+            if (pass)
+                map->endSightMemo();
+        }
+    }
+    EXPECT_GT(blocked, 100);
+    EXPECT_GT(clear, 100);
+}
+
 // ---- ray test -----------------------------------------------------------------------------------
 
 namespace {

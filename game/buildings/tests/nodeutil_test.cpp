@@ -413,6 +413,40 @@ TEST_F(sightTerrain, InOneCellOnlyTheTerrainOnlyTestAsksTheTerrain) {
     EXPECT_FALSE(nodeUtil::hasLineOfSight(&from, &to, true));
 }
 
+// A spotter asks of its targets in a row, its cell and centre found once: each answer is the one
+// the target had alone, by the grid (one high cell at column 98 of row 50) and the terrain.
+TEST_F(sightTerrain, OneSpotterAsksOfManyTargetsInARowAsOfEachAlone) {
+    raise(98, 50);
+    from.setTranslation(oxCVector3d(95.5f, 1.0f, 50.5f), OX_TRANSFORM_SET);
+    const struct {
+        const char* what;
+        oxCVector3d at;
+        bool sees, seesByTerrain;
+    } cases[] = {
+        {"near on the same side", oxCVector3d(97.5f, 1.0f, 50.5f), true, true},
+        {"through the high cell and the ridge", oxCVector3d(105.5f, 1.0f, 50.5f), false, false},
+        {"through the high cell over the ridge", oxCVector3d(105.5f, 200.0f, 50.5f), false, true},
+        {"along z on low ground", oxCVector3d(95.5f, 1.0f, 60.5f), true, true},
+        {"in the spotter's cell", oxCVector3d(95.9f, 1.0f, 50.9f), true, true},
+    };
+    std::vector<std::unique_ptr<oxCGroup>> targets;
+    for (const auto& c : cases) {
+        targets.push_back(std::make_unique<oxCGroup>());
+        targets.back()->setTranslation(c.at, OX_TRANSFORM_SET);
+    }
+    for (const bool terrainOnly : {false, true}) {
+        nodeUtil::sightFrom look(&from);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].what);
+            const bool want = terrainOnly ? cases[i].seesByTerrain : cases[i].sees;
+            EXPECT_EQ(look.sees(targets[i].get(), terrainOnly), want);
+            EXPECT_EQ(nodeUtil::hasLineOfSight(&from, targets[i].get(), terrainOnly), want);
+        }
+        EXPECT_TRUE(look.sees(&from, terrainOnly));
+        EXPECT_TRUE(look.sees(nullptr, terrainOnly));
+    }
+}
+
 TEST_F(sightGrid, TheWalkAgreesWithAnIndependentWalkOnRandomCellPairs) {
     std::mt19937 random(13112);
     std::uniform_real_distribution<float> coordinate(-3.0f, 43.0f);

@@ -44,6 +44,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -754,6 +756,46 @@ TEST_F(frameUpdate, TheSightIndexMeasuresFromTheCentreAsItWasAsked) {
         EXPECT_EQ(cells[i].second, distances[i]) << "#" << i;
     }
     theObjectMap->dropIndex();
+}
+
+// An enemy's cached position that differs from where its node stands in any bit (its height
+// alone, the sign of a zero) is refreshed by the query that answers it, as the cells refresh it;
+// one that holds every bit stays as it is. The distance is the one from where it stands.
+TEST_F(frameUpdate, TheSightIndexRefreshesEveryPositionThatDiffersFromItsNodeInAnyBit) {
+    const struct {
+        const char* what;
+        objpos held;
+    } cases[] = {
+        {"every bit the node's", objpos(0.0f, 2.0f, 10.0f)},
+        {"the height alone", objpos(0.0f, 7.0f, 10.0f)},
+        {"a negative zero", objpos(-0.0f, 2.0f, 10.0f)},
+        {"elsewhere on the ground", objpos(1.0f, 2.0f, 10.0f)},
+    };
+    frameUnit* spotter = make(red, kTank, objpos(0, 0, 4));
+    frameUnit* enemy = make(blue, kTank, objpos(0, 0, 10));
+    enemy->node->setTranslation(oxCVector3d(0.0f, 2.0f, 10.0f), OX_TRANSFORM_SET);
+    const auto bits = [](const objpos& p) {
+        return std::array<uint32_t, 3>{std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(p.y),
+                                       std::bit_cast<uint32_t>(p.z)};
+    };
+    const std::array<uint32_t, 3> stands = bits(objpos(0.0f, 2.0f, 10.0f));
+    // Not the checking mode's second asking, which refreshes as the cells do.
+    const bool checking = ObjectMap::checking;
+    ObjectMap::checking = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        theObjectMap->indexCommandObjects();
+        enemy->position = c.held;
+        std::vector<ObjectMap::sighting> got;
+        theObjectMap->enemiesInRadius(spotter->updatePosition(), 8.0f, red, got);
+        ASSERT_TRUE(theObjectMap->hasIndex());
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].object, enemy);
+        EXPECT_EQ(got[0].distanceSquared, 36.0f);
+        EXPECT_EQ(bits(enemy->position), stands);
+        theObjectMap->dropIndex();
+    }
+    ObjectMap::checking = checking;
 }
 
 // Objects filed anew in one cell while the index holds come after those filed there before, in
