@@ -88,17 +88,17 @@ bool isIdentity(const oxCMatrix4d& m) {
 #endif
 }
 
-// Whether such an identity times m (operator*) is m. Each element is m's plus products of
-// zeros: they leave a number as it is, and +0 too (a sum of zeros is -0 only when all are).
-// Not so for -0, and 0 times a number that is not finite is a NaN; tiny numbers are left out
-// lest the processor take them for zeros.
-bool sameUnderIdentity(const oxCMatrix4d& m) {
-    const float* e = &m.getElement(0, 0);
+// Whether such an identity times m (operator*) is m, for the rows of four floats at e (a
+// matrix, or a column vector as one row). Each element is m's plus products of zeros: they
+// leave a number as it is, and +0 too (a sum of zeros is -0 only when all are). Not so for -0,
+// and 0 times a number that is not finite is a NaN; tiny numbers are left out lest the
+// processor take them for zeros.
+bool sameUnderIdentity(const float* e, int rows) {
 #if defined(__SSE2__)
     const __m128i exponent = _mm_set1_epi32(0x7F800000);
     const __m128i zero = _mm_setzero_si128();
     __m128i odd = zero;
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; r < rows; ++r) {
         const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4 * r));
         const __m128i bits = _mm_and_si128(row, exponent);
         odd = _mm_or_si128(odd, _mm_cmpeq_epi32(bits, exponent));
@@ -108,7 +108,7 @@ bool sameUnderIdentity(const oxCMatrix4d& m) {
     }
     return _mm_movemask_epi8(odd) == 0;
 #else
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 4 * rows; ++i) {
         const uint32_t u = std::bit_cast<uint32_t>(e[i]);
         const uint32_t bits = u & 0x7F800000u;
         if (bits == 0x7F800000u || (bits == 0u && u != 0u))
@@ -116,6 +116,10 @@ bool sameUnderIdentity(const oxCMatrix4d& m) {
     }
     return true;
 #endif
+}
+
+bool sameUnderIdentity(const oxCMatrix4d& m) {
+    return sameUnderIdentity(&m.getElement(0, 0), 4);
 }
 
 } // namespace
@@ -129,6 +133,7 @@ const oxCMatrix4d& oxCNode::calcMatrix() {
 
 const oxCMatrix4d& oxCNode::matrixMade() {
     parent_frame_valid = false;
+    matrix_identity = 0;
     state = (state & ~kStateInverse) | kStateMatrix;
     noteCaches(kStateMatrix);
     return matrix;
@@ -153,10 +158,18 @@ const oxCMatrix4d& oxCNode::getInverse() {
 void oxCNode::setMatrix(const oxCMatrix4d& m) {
     matrix = m;
     parent_frame_valid = false;
+    matrix_identity = 0;
     state = (state & ~kStateInverse) | kStateMatrix;
     noteCaches(kStateMatrix);
     // The world data of the node and its subtree derive from this matrix.
     dropCaches(0xFCu | kBoundsCached);
+}
+
+bool oxCNode::holdsIdentity() {
+    getMatrix();
+    if (!matrix_identity)
+        matrix_identity = isIdentity(matrix) ? 2 : 1;
+    return matrix_identity == 2;
 }
 
 const oxCMatrix4d& oxCNode::getGlobalMatrix() {
@@ -164,11 +177,18 @@ const oxCMatrix4d& oxCNode::getGlobalMatrix() {
         // The ancestors' local matrices, parent first: the same product whatever the
         // ancestors' own world caches hold.
         oxCMatrix4d g = getMatrix();
+        // sameUnderIdentity(g) while g is unchanged: -1 not yet asked.
+        int plain = -1;
         for (oxCNode* a = parent; a; a = a->parent) {
             // Roots and holders of the identity are common: their product is g itself.
-            const oxCMatrix4d& m = a->getMatrix();
-            if (!isIdentity(m) || !sameUnderIdentity(g))
-                g = m * g;
+            if (a->holdsIdentity()) {
+                if (plain < 0)
+                    plain = sameUnderIdentity(g);
+                if (plain)
+                    continue;
+            }
+            g = a->matrix * g;
+            plain = -1;
         }
         global_matrix = g;
         world_centre[0].kept = world_centre[1].kept = false;
@@ -609,9 +629,11 @@ struct oxCNode::GroundPlacement {
             n.matrixMade();
             oxCVector4d column(n.matrix.getElement(0, 3), n.matrix.getElement(1, 3),
                                n.matrix.getElement(2, 3), n.matrix.getElement(3, 3));
-            // Each ancestor's product, as getGlobalMatrix makes it, in its last column alone.
+            // Each ancestor's product, as getGlobalMatrix makes it, in its last column alone;
+            // an identity's is the column itself when the column is same under it.
             for (oxCNode* a = n.parent; a; a = a->parent)
-                column = a->getMatrix() * column;
+                if (!a->holdsIdentity() || !sameUnderIdentity(&column.x, 1))
+                    column = a->matrix * column;
             n.global_matrix = world;
             for (int r = 0; r < 4; ++r)
                 n.global_matrix.getElement(r, 3) = column[r];
