@@ -530,26 +530,10 @@ namespace {
 constexpr int kMemoAncestors = 4;
 
 // Everything a placement reads, as raw words: equal words give the same answers bit for bit.
-// The words are copied as they lie in memory, a vector or a matrix at a time.
 struct PlacementKey {
     uint32_t words[64 + 16 * kMemoAncestors];
     int count = 0;
 
-    void addBytes(const void* p, size_t n) {
-        std::memcpy(words + count, p, n);
-        count += int(n / sizeof(uint32_t));
-    }
-    void add(uint32_t u) { words[count++] = u; }
-    void add(uint64_t u) {
-        add(uint32_t(u));
-        add(uint32_t(u >> 32));
-    }
-    void add(float f) { addBytes(&f, sizeof f); }
-    void add(const oxCVector3d& v) {
-        static_assert(sizeof(oxCVector3d) == 3 * sizeof(float));
-        addBytes(&v, sizeof v);
-    }
-    void add(const oxCMatrix4d& m) { addBytes(&m.getElement(0, 0), 16 * sizeof(float)); }
     bool operator==(const PlacementKey& o) const {
         if (count != o.count)
             return false;
@@ -565,6 +549,36 @@ struct PlacementKey {
         count = o.count;
         std::memcpy(words, o.words, sizeof(uint32_t) * count);
     }
+};
+
+// Writes a key's words as they lie in memory, a vector or a matrix at a time. The place to
+// write is held here, apart from the key: a copy into the words could be taken to change the
+// key's count, which would be read again after each.
+class PlacementKeyWriter {
+  public:
+    explicit PlacementKeyWriter(PlacementKey& k) : key(k), at(k.words) {}
+    // The count of the words written.
+    void finish() { key.count = int(at - key.words); }
+
+    void addBytes(const void* p, size_t n) {
+        std::memcpy(at, p, n);
+        at += n / sizeof(uint32_t);
+    }
+    void add(uint32_t u) { *at++ = u; }
+    void add(uint64_t u) {
+        add(uint32_t(u));
+        add(uint32_t(u >> 32));
+    }
+    void add(float f) { addBytes(&f, sizeof f); }
+    void add(const oxCVector3d& v) {
+        static_assert(sizeof(oxCVector3d) == 3 * sizeof(float));
+        addBytes(&v, sizeof v);
+    }
+    void add(const oxCMatrix4d& m) { addBytes(&m.getElement(0, 0), 16 * sizeof(float)); }
+
+  private:
+    PlacementKey& key;
+    uint32_t* at;
 };
 
 } // namespace
@@ -667,33 +681,35 @@ void oxCNode::placeOnGround() {
     PlacementKey key;
     bool keyed = !(usable && (onWater || map->hasBridges()));
     if (keyed) {
-        key.add(translation);
-        key.add(rotation);
-        key.add(scale);
-        key.add(pivot);
-        key.add(uint32_t(state & kStateMatrix));
+        PlacementKeyWriter w(key);
+        w.add(translation);
+        w.add(rotation);
+        w.add(scale);
+        w.add(pivot);
+        w.add(uint32_t(state & kStateMatrix));
         if (state & kStateMatrix)
-            key.add(matrix);
-        key.add(altitude);
-        key.add(inertial_damping);
-        key.add(options);
-        key.add(uint32_t(type));
-        key.add(box.getMin());
-        key.add(box.getMax());
-        key.add(uint32_t(usable));
+            w.add(matrix);
+        w.add(altitude);
+        w.add(inertial_damping);
+        w.add(options);
+        w.add(uint32_t(type));
+        w.add(box.getMin());
+        w.add(box.getMax());
+        w.add(uint32_t(usable));
         if (usable) {
-            key.add(map->getSerial());
-            key.add(map->getHeightChanges());
-            key.add(map->getScale());
-            key.add(map->getTranslation().y);
+            w.add(map->getSerial());
+            w.add(map->getHeightChanges());
+            w.add(map->getScale());
+            w.add(map->getTranslation().y);
         }
         int depth = 0;
         for (oxCNode* a = parent; a && keyed; a = a->parent, ++depth) {
             keyed = depth < kMemoAncestors;
             if (keyed)
-                key.add(a->getMatrix());
+                w.add(a->getMatrix());
         }
-        key.add(uint32_t(depth));
+        w.add(uint32_t(depth));
+        w.finish();
     }
     GroundPlacement* memo = ground_placement;
     if (const GroundPlacement::Answer* kept = keyed && memo ? memo->find(key) : nullptr) {
