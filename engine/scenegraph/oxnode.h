@@ -487,6 +487,8 @@ class oxCNode : public oxCScriptedObject {
     const oxCMatrix4d& matrixMade();
     // The local matrix, made if need be, is an identity with zeros of either sign.
     bool holdsIdentity();
+    // The world matrix as getGlobalMatrix makes it, into g, and not kept.
+    void makeGlobalMatrix(oxCMatrix4d& g);
     // The ground step of the update pass: rests the node's box on the terrain (or water) of the
     // scene's map plus the altitude, optionally tilted to the slope.
     void placeOnGround();

@@ -172,25 +172,28 @@ bool oxCNode::holdsIdentity() {
     return matrix_identity == 2;
 }
 
+void oxCNode::makeGlobalMatrix(oxCMatrix4d& g) {
+    // The ancestors' local matrices, parent first: the same product whatever the ancestors' own
+    // world caches hold.
+    g = getMatrix();
+    // sameUnderIdentity(g) while g is unchanged: -1 not yet asked.
+    int plain = -1;
+    for (oxCNode* a = parent; a; a = a->parent) {
+        // Roots and holders of the identity are common: their product is g itself.
+        if (a->holdsIdentity()) {
+            if (plain < 0)
+                plain = sameUnderIdentity(g);
+            if (plain)
+                continue;
+        }
+        g = a->matrix * g;
+        plain = -1;
+    }
+}
+
 const oxCMatrix4d& oxCNode::getGlobalMatrix() {
     if (!(state & kStateGlobalMatrix)) {
-        // The ancestors' local matrices, parent first: the same product whatever the
-        // ancestors' own world caches hold.
-        oxCMatrix4d g = getMatrix();
-        // sameUnderIdentity(g) while g is unchanged: -1 not yet asked.
-        int plain = -1;
-        for (oxCNode* a = parent; a; a = a->parent) {
-            // Roots and holders of the identity are common: their product is g itself.
-            if (a->holdsIdentity()) {
-                if (plain < 0)
-                    plain = sameUnderIdentity(g);
-                if (plain)
-                    continue;
-            }
-            g = a->matrix * g;
-            plain = -1;
-        }
-        global_matrix = g;
+        makeGlobalMatrix(global_matrix);
         world_centre[0].kept = world_centre[1].kept = false;
         state |= kStateGlobalMatrix;
         noteCaches(kStateGlobalMatrix);
@@ -745,7 +748,12 @@ void oxCNode::placeOnGround() {
     if (usable && align) {
         if (!(state & kStateMatrix))
             lift.makeMatrix(*this, memo->turn);
-        const oxCMatrix4d& g = getGlobalMatrix();
+        // The world matrix before the new pitch and roll, not kept: setting them drops it but
+        // for the few nodes whose tilt stays, which make it again below.
+        oxCMatrix4d made;
+        if (!(state & kStateGlobalMatrix))
+            makeGlobalMatrix(made);
+        const oxCMatrix4d& g = (state & kStateGlobalMatrix) ? global_matrix : made;
         const oxCVector3d w = g * pivot;
         oxCVector3d forward = g * oxCVector3d(0.0f, 0.0f, 1.0f) - w;
         oxCVector3d right = g * oxCVector3d(1.0f, 0.0f, 0.0f) - w;

@@ -648,6 +648,29 @@ TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
     }
 }
 
+// On level ground the pitch and roll stay zeros: the local matrix is kept (made with zeros of
+// the sign they had at entry) and the world matrix is made from it.
+TEST(oxCNodeTransform, GroundPlacementOnLevelGroundKeepsTheTiltAndMakesTheWorldMatrix) {
+    GroundScene g;
+    for (int z = 0; z <= 16; ++z)
+        for (int x = 0; x <= 16; ++x)
+            g.map->setPointHeight(x, z, 300);
+    g.map->preprocess();
+    g.scene.refreshMap();
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        g.tank->setTranslation(OX_AXIS_X, 0.37f, OX_TRANSFORM_ADD);
+        g.tank->setRotation(OX_AXIS_Y, 17.0f, OX_TRANSFORM_ADD);
+        g.tank->placeOnGround();
+        EXPECT_EQ(g.tank->getRotation().x, 0.0f);
+        EXPECT_EQ(g.tank->getRotation().z, 0.0f);
+        oxCMatrix4d world = g.tank->getMatrix();
+        for (oxCNode* a = g.tank->getParent(); a; a = a->getParent())
+            world = a->getMatrix() * world;
+        EXPECT_EQ(matrixBits(g.tank->getGlobalMatrix()), matrixBits(world));
+    }
+}
+
 // The world matrix passes by the product with an ancestor's identity when it is sure to leave
 // the matrix as it is: each case is a local matrix for which that is not so or only just so,
 // under an identity made from the vectors (a -0 among its zeros) and one set directly.
