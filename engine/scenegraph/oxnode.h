@@ -486,7 +486,13 @@ class oxCNode : public oxCScriptedObject {
     // The bookkeeping of a local matrix just made from the vectors.
     const oxCMatrix4d& matrixMade();
     // The local matrix, made if need be, is an identity with zeros of either sign.
-    bool holdsIdentity();
+    bool holdsIdentity() {
+        if ((state & kStateMatrix) && matrix_identity)
+            return matrix_identity == 2;
+        return askIdentity();
+    }
+    // holdsIdentity when the matrix is still to be made or asked.
+    bool askIdentity();
     // The world matrix as getGlobalMatrix makes it, into g, and not kept.
     void makeGlobalMatrix(oxCMatrix4d& g);
     // The ground step of the update pass: rests the node's box on the terrain (or water) of the

@@ -165,7 +165,7 @@ void oxCNode::setMatrix(const oxCMatrix4d& m) {
     dropCaches(0xFCu | kBoundsCached);
 }
 
-bool oxCNode::holdsIdentity() {
+bool oxCNode::askIdentity() {
     getMatrix();
     if (!matrix_identity)
         matrix_identity = isIdentity(matrix) ? 2 : 1;

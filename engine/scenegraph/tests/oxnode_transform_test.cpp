@@ -757,9 +757,11 @@ TEST(oxCNodeTransform, WorldMatricesFollowAnAncestorIntoAndOutOfTheIdentity) {
         c.setup(middle);
         leaf->getGlobalMatrix();
         c.change(middle);
+        // Asked first: the reference makes the middle's matrix again.
+        const std::vector<uint32_t> got = matrixBits(leaf->getGlobalMatrix());
         oxCMatrix4d world;
         leaf->getRelativeMatrix(world, nullptr); // every product made
-        EXPECT_EQ(matrixBits(leaf->getGlobalMatrix()), matrixBits(world));
+        EXPECT_EQ(got, matrixBits(world));
     }
 }
 
