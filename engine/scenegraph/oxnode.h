@@ -485,6 +485,16 @@ class oxCNode : public oxCScriptedObject {
     const oxCVector3d& calcPosition();
     // The bookkeeping of a local matrix just made from the vectors.
     const oxCMatrix4d& matrixMade();
+    // The local matrix, made if need be, is an identity with zeros of either sign.
+    bool holdsIdentity() {
+        if ((state & kStateMatrix) && matrix_identity)
+            return matrix_identity == 2;
+        return askIdentity();
+    }
+    // holdsIdentity when the matrix is still to be made or asked.
+    bool askIdentity();
+    // The world matrix as getGlobalMatrix makes it, into g, and not kept.
+    void makeGlobalMatrix(oxCMatrix4d& g);
     // The ground step of the update pass: rests the node's box on the terrain (or water) of the
     // scene's map plus the altitude, optionally tilted to the slope.
     void placeOnGround();
@@ -518,6 +528,9 @@ class oxCNode : public oxCScriptedObject {
     bool collision_bounds_valid = false;
     // target_name is not empty: the walk asks every node, and the name lies far behind.
     bool has_target_name = false;
+    // Whether the local matrix is an identity (isIdentity), asked once a matrix made: 0 not yet
+    // asked, 1 no, 2 yes. World matrices below ask it of every ancestor.
+    uint8_t matrix_identity = 0;
     oxCNode* parent = nullptr;
     uint32_t state = 0;
     // Every cache held in the node's subtree, itself included, as ownCaches gives them: a

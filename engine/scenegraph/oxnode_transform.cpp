@@ -88,17 +88,17 @@ bool isIdentity(const oxCMatrix4d& m) {
 #endif
 }
 
-// Whether such an identity times m (operator*) is m. Each element is m's plus products of
-// zeros: they leave a number as it is, and +0 too (a sum of zeros is -0 only when all are).
-// Not so for -0, and 0 times a number that is not finite is a NaN; tiny numbers are left out
-// lest the processor take them for zeros.
-bool sameUnderIdentity(const oxCMatrix4d& m) {
-    const float* e = &m.getElement(0, 0);
+// Whether such an identity times m (operator*) is m, for the rows of four floats at e (a
+// matrix, or a column vector as one row). Each element is m's plus products of zeros: they
+// leave a number as it is, and +0 too (a sum of zeros is -0 only when all are). Not so for -0,
+// and 0 times a number that is not finite is a NaN; tiny numbers are left out lest the
+// processor take them for zeros.
+bool sameUnderIdentity(const float* e, int rows) {
 #if defined(__SSE2__)
     const __m128i exponent = _mm_set1_epi32(0x7F800000);
     const __m128i zero = _mm_setzero_si128();
     __m128i odd = zero;
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; r < rows; ++r) {
         const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4 * r));
         const __m128i bits = _mm_and_si128(row, exponent);
         odd = _mm_or_si128(odd, _mm_cmpeq_epi32(bits, exponent));
@@ -108,7 +108,7 @@ bool sameUnderIdentity(const oxCMatrix4d& m) {
     }
     return _mm_movemask_epi8(odd) == 0;
 #else
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 4 * rows; ++i) {
         const uint32_t u = std::bit_cast<uint32_t>(e[i]);
         const uint32_t bits = u & 0x7F800000u;
         if (bits == 0x7F800000u || (bits == 0u && u != 0u))
@@ -116,6 +116,10 @@ bool sameUnderIdentity(const oxCMatrix4d& m) {
     }
     return true;
 #endif
+}
+
+bool sameUnderIdentity(const oxCMatrix4d& m) {
+    return sameUnderIdentity(&m.getElement(0, 0), 4);
 }
 
 } // namespace
@@ -129,6 +133,7 @@ const oxCMatrix4d& oxCNode::calcMatrix() {
 
 const oxCMatrix4d& oxCNode::matrixMade() {
     parent_frame_valid = false;
+    matrix_identity = 0;
     state = (state & ~kStateInverse) | kStateMatrix;
     noteCaches(kStateMatrix);
     return matrix;
@@ -153,24 +158,42 @@ const oxCMatrix4d& oxCNode::getInverse() {
 void oxCNode::setMatrix(const oxCMatrix4d& m) {
     matrix = m;
     parent_frame_valid = false;
+    matrix_identity = 0;
     state = (state & ~kStateInverse) | kStateMatrix;
     noteCaches(kStateMatrix);
     // The world data of the node and its subtree derive from this matrix.
     dropCaches(0xFCu | kBoundsCached);
 }
 
+bool oxCNode::askIdentity() {
+    getMatrix();
+    if (!matrix_identity)
+        matrix_identity = isIdentity(matrix) ? 2 : 1;
+    return matrix_identity == 2;
+}
+
+void oxCNode::makeGlobalMatrix(oxCMatrix4d& g) {
+    // The ancestors' local matrices, parent first: the same product whatever the ancestors' own
+    // world caches hold.
+    g = getMatrix();
+    // sameUnderIdentity(g) while g is unchanged: -1 not yet asked.
+    int plain = -1;
+    for (oxCNode* a = parent; a; a = a->parent) {
+        // Roots and holders of the identity are common: their product is g itself.
+        if (a->holdsIdentity()) {
+            if (plain < 0)
+                plain = sameUnderIdentity(g);
+            if (plain)
+                continue;
+        }
+        g = a->matrix * g;
+        plain = -1;
+    }
+}
+
 const oxCMatrix4d& oxCNode::getGlobalMatrix() {
     if (!(state & kStateGlobalMatrix)) {
-        // The ancestors' local matrices, parent first: the same product whatever the
-        // ancestors' own world caches hold.
-        oxCMatrix4d g = getMatrix();
-        for (oxCNode* a = parent; a; a = a->parent) {
-            // Roots and holders of the identity are common: their product is g itself.
-            const oxCMatrix4d& m = a->getMatrix();
-            if (!isIdentity(m) || !sameUnderIdentity(g))
-                g = m * g;
-        }
-        global_matrix = g;
+        makeGlobalMatrix(global_matrix);
         world_centre[0].kept = world_centre[1].kept = false;
         state |= kStateGlobalMatrix;
         noteCaches(kStateGlobalMatrix);
@@ -510,26 +533,10 @@ namespace {
 constexpr int kMemoAncestors = 4;
 
 // Everything a placement reads, as raw words: equal words give the same answers bit for bit.
-// The words are copied as they lie in memory, a vector or a matrix at a time.
 struct PlacementKey {
     uint32_t words[64 + 16 * kMemoAncestors];
     int count = 0;
 
-    void addBytes(const void* p, size_t n) {
-        std::memcpy(words + count, p, n);
-        count += int(n / sizeof(uint32_t));
-    }
-    void add(uint32_t u) { words[count++] = u; }
-    void add(uint64_t u) {
-        add(uint32_t(u));
-        add(uint32_t(u >> 32));
-    }
-    void add(float f) { addBytes(&f, sizeof f); }
-    void add(const oxCVector3d& v) {
-        static_assert(sizeof(oxCVector3d) == 3 * sizeof(float));
-        addBytes(&v, sizeof v);
-    }
-    void add(const oxCMatrix4d& m) { addBytes(&m.getElement(0, 0), 16 * sizeof(float)); }
     bool operator==(const PlacementKey& o) const {
         if (count != o.count)
             return false;
@@ -545,6 +552,36 @@ struct PlacementKey {
         count = o.count;
         std::memcpy(words, o.words, sizeof(uint32_t) * count);
     }
+};
+
+// Writes a key's words as they lie in memory, a vector or a matrix at a time. The place to
+// write is held here, apart from the key: a copy into the words could be taken to change the
+// key's count, which would be read again after each.
+class PlacementKeyWriter {
+  public:
+    explicit PlacementKeyWriter(PlacementKey& k) : key(k), at(k.words) {}
+    // The count of the words written.
+    void finish() { key.count = int(at - key.words); }
+
+    void addBytes(const void* p, size_t n) {
+        std::memcpy(at, p, n);
+        at += n / sizeof(uint32_t);
+    }
+    void add(uint32_t u) { *at++ = u; }
+    void add(uint64_t u) {
+        add(uint32_t(u));
+        add(uint32_t(u >> 32));
+    }
+    void add(float f) { addBytes(&f, sizeof f); }
+    void add(const oxCVector3d& v) {
+        static_assert(sizeof(oxCVector3d) == 3 * sizeof(float));
+        addBytes(&v, sizeof v);
+    }
+    void add(const oxCMatrix4d& m) { addBytes(&m.getElement(0, 0), 16 * sizeof(float)); }
+
+  private:
+    PlacementKey& key;
+    uint32_t* at;
 };
 
 } // namespace
@@ -609,9 +646,11 @@ struct oxCNode::GroundPlacement {
             n.matrixMade();
             oxCVector4d column(n.matrix.getElement(0, 3), n.matrix.getElement(1, 3),
                                n.matrix.getElement(2, 3), n.matrix.getElement(3, 3));
-            // Each ancestor's product, as getGlobalMatrix makes it, in its last column alone.
+            // Each ancestor's product, as getGlobalMatrix makes it, in its last column alone;
+            // an identity's is the column itself when the column is same under it.
             for (oxCNode* a = n.parent; a; a = a->parent)
-                column = a->getMatrix() * column;
+                if (!a->holdsIdentity() || !sameUnderIdentity(&column.x, 1))
+                    column = a->matrix * column;
             n.global_matrix = world;
             for (int r = 0; r < 4; ++r)
                 n.global_matrix.getElement(r, 3) = column[r];
@@ -645,33 +684,35 @@ void oxCNode::placeOnGround() {
     PlacementKey key;
     bool keyed = !(usable && (onWater || map->hasBridges()));
     if (keyed) {
-        key.add(translation);
-        key.add(rotation);
-        key.add(scale);
-        key.add(pivot);
-        key.add(uint32_t(state & kStateMatrix));
+        PlacementKeyWriter w(key);
+        w.add(translation);
+        w.add(rotation);
+        w.add(scale);
+        w.add(pivot);
+        w.add(uint32_t(state & kStateMatrix));
         if (state & kStateMatrix)
-            key.add(matrix);
-        key.add(altitude);
-        key.add(inertial_damping);
-        key.add(options);
-        key.add(uint32_t(type));
-        key.add(box.getMin());
-        key.add(box.getMax());
-        key.add(uint32_t(usable));
+            w.add(matrix);
+        w.add(altitude);
+        w.add(inertial_damping);
+        w.add(options);
+        w.add(uint32_t(type));
+        w.add(box.getMin());
+        w.add(box.getMax());
+        w.add(uint32_t(usable));
         if (usable) {
-            key.add(map->getSerial());
-            key.add(map->getHeightChanges());
-            key.add(map->getScale());
-            key.add(map->getTranslation().y);
+            w.add(map->getSerial());
+            w.add(map->getHeightChanges());
+            w.add(map->getScale());
+            w.add(map->getTranslation().y);
         }
         int depth = 0;
         for (oxCNode* a = parent; a && keyed; a = a->parent, ++depth) {
             keyed = depth < kMemoAncestors;
             if (keyed)
-                key.add(a->getMatrix());
+                w.add(a->getMatrix());
         }
-        key.add(uint32_t(depth));
+        w.add(uint32_t(depth));
+        w.finish();
     }
     GroundPlacement* memo = ground_placement;
     if (const GroundPlacement::Answer* kept = keyed && memo ? memo->find(key) : nullptr) {
@@ -707,7 +748,12 @@ void oxCNode::placeOnGround() {
     if (usable && align) {
         if (!(state & kStateMatrix))
             lift.makeMatrix(*this, memo->turn);
-        const oxCMatrix4d& g = getGlobalMatrix();
+        // The world matrix before the new pitch and roll, not kept: setting them drops it but
+        // for the few nodes whose tilt stays, which make it again below.
+        oxCMatrix4d made;
+        if (!(state & kStateGlobalMatrix))
+            makeGlobalMatrix(made);
+        const oxCMatrix4d& g = (state & kStateGlobalMatrix) ? global_matrix : made;
         const oxCVector3d w = g * pivot;
         oxCVector3d forward = g * oxCVector3d(0.0f, 0.0f, 1.0f) - w;
         oxCVector3d right = g * oxCVector3d(1.0f, 0.0f, 0.0f) - w;

@@ -566,6 +566,7 @@ TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
     const struct {
         const char* input;
         Change setup;
+        bool underIdentities = false; // of the tank's parent and grandparent
     } cases[] = {
         {"tilted to the slope", [](GroundScene&) {}},
         {"scaled",
@@ -588,10 +589,38 @@ TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
              g.map = nullptr;
              g.scene.refreshMap();
          }},
+        {"under identities", [](GroundScene&) {}, true},
+        {"under identities, -0 in its last column",
+         [](GroundScene& g) {
+             g.tank->setTranslation(OX_AXIS_X, -0.0f, OX_TRANSFORM_SET);
+             g.tank->setPivot(OX_AXIS_X, 1.0f, OX_TRANSFORM_SET);
+             g.tank->setPivot(OX_AXIS_X, -0.0f, OX_TRANSFORM_SET);
+         },
+         true},
+        {"under identities, off to infinity",
+         [](GroundScene& g) {
+             g.tank->setTranslation(OX_AXIS_X, std::numeric_limits<float>::infinity(),
+                                    OX_TRANSFORM_SET);
+         },
+         true},
+        {"under identities, at a NaN",
+         [](GroundScene& g) {
+             g.tank->setTranslation(OX_AXIS_Z, std::numeric_limits<float>::quiet_NaN(),
+                                    OX_TRANSFORM_SET);
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         GroundScene g;
+        if (c.underIdentities) {
+            // One made from its vectors (a -0 among its zeros), one set.
+            g.base->setTranslation(oxCVector3d(), OX_TRANSFORM_SET);
+            g.base->setRotation(oxCVector3d(), OX_TRANSFORM_SET);
+            oxCMatrix4d identity;
+            identity.identity();
+            g.outer->setMatrix(identity);
+        }
         c.setup(g);
         // Placed, then driven on as a path moves it (the tilt kept), and placed again.
         for (int step = 0; step < 4; ++step) {
@@ -616,6 +645,29 @@ TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
             const oxCVector3d got = g.tank->getGlobalCentre(true);
             EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
         }
+    }
+}
+
+// On level ground the pitch and roll stay zeros: the local matrix is kept (made with zeros of
+// the sign they had at entry) and the world matrix is made from it.
+TEST(oxCNodeTransform, GroundPlacementOnLevelGroundKeepsTheTiltAndMakesTheWorldMatrix) {
+    GroundScene g;
+    for (int z = 0; z <= 16; ++z)
+        for (int x = 0; x <= 16; ++x)
+            g.map->setPointHeight(x, z, 300);
+    g.map->preprocess();
+    g.scene.refreshMap();
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        g.tank->setTranslation(OX_AXIS_X, 0.37f, OX_TRANSFORM_ADD);
+        g.tank->setRotation(OX_AXIS_Y, 17.0f, OX_TRANSFORM_ADD);
+        g.tank->placeOnGround();
+        EXPECT_EQ(g.tank->getRotation().x, 0.0f);
+        EXPECT_EQ(g.tank->getRotation().z, 0.0f);
+        oxCMatrix4d world = g.tank->getMatrix();
+        for (oxCNode* a = g.tank->getParent(); a; a = a->getParent())
+            world = a->getMatrix() * world;
+        EXPECT_EQ(matrixBits(g.tank->getGlobalMatrix()), matrixBits(world));
     }
 }
 
@@ -659,6 +711,90 @@ TEST(oxCNodeTransform, WorldMatricesUnderIdentitiesAreTheProductsOfTheLocalOnes)
             world = a->getMatrix() * world;
         EXPECT_EQ(matrixBits(leaf->getGlobalMatrix()), matrixBits(world));
     }
+}
+
+// Whether an ancestor holds an identity is asked once its matrix is made: each change makes
+// an identity of a matrix that was none, or the other way round, after a world matrix below was
+// made under the old one.
+TEST(oxCNodeTransform, WorldMatricesFollowAnAncestorIntoAndOutOfTheIdentity) {
+    oxCMatrix4d identity;
+    identity.identity();
+    oxCMatrix4d turned;
+    turned.combined(oxCVector3d(1.0f, 1.0f, 1.0f), oxCVector3d(0.0f, 30.0f, 0.0f), oxCVector3d(),
+                    oxCVector3d());
+    using Change = std::function<void(TestNode*)>;
+    const struct {
+        const char* name;
+        Change setup;
+        Change change;
+    } cases[] = {
+        {"moved from the identity", [](TestNode*) {},
+         [](TestNode* n) { n->setTranslation(OX_AXIS_X, 2.0f, OX_TRANSFORM_SET); }},
+        {"turned from the identity", [](TestNode*) {},
+         [](TestNode* n) { n->setRotation(OX_AXIS_Y, 30.0f, OX_TRANSFORM_SET); }},
+        {"set from the identity", [](TestNode*) {},
+         [&turned](TestNode* n) { n->setMatrix(turned); }},
+        {"moved back to the identity",
+         [](TestNode* n) { n->setTranslation(OX_AXIS_X, 2.0f, OX_TRANSFORM_SET); },
+         [](TestNode* n) { n->setTranslation(OX_AXIS_X, 0.0f, OX_TRANSFORM_SET); }},
+        {"set to the identity", [&turned](TestNode* n) { n->setMatrix(turned); },
+         [&identity](TestNode* n) { n->setMatrix(identity); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestNode root;
+        TestNode* middle = new TestNode;
+        TestNode* leaf = new TestNode;
+        root.addChild(middle);
+        middle->addChild(leaf);
+        // Numbers an identity leaves as they are: only a matrix that is none changes them.
+        oxCMatrix4d local;
+        const float m[16] = {0.5f, 1, 0, 7, 2, 1, 0, 1, 3, 0, 1, 2, 0, 0, 0, 1};
+        for (int i = 0; i < 16; ++i)
+            local.getElement(i / 4, i % 4) = m[i];
+        leaf->setMatrix(local);
+        root.setMatrix(identity);
+        c.setup(middle);
+        leaf->getGlobalMatrix();
+        c.change(middle);
+        // Asked first: the reference makes the middle's matrix again.
+        const std::vector<uint32_t> got = matrixBits(leaf->getGlobalMatrix());
+        oxCMatrix4d world;
+        leaf->getRelativeMatrix(world, nullptr); // every product made
+        EXPECT_EQ(got, matrixBits(world));
+    }
+}
+
+// Below an ancestor whose product is not passed by, the matrix is asked again whether the
+// next identity leaves it as it is: here the product makes a -0 that the identity above turns +0.
+TEST(oxCNodeTransform, AWorldMatrixIsAskedAgainAfterEachProduct) {
+    TestNode root; // the identity of +0s
+    TestNode* flip = new TestNode;
+    TestNode* near = new TestNode; // an identity, passed by
+    TestNode* leaf = new TestNode;
+    root.addChild(flip);
+    flip->addChild(near);
+    near->addChild(leaf);
+    oxCMatrix4d identity;
+    identity.identity();
+    root.setMatrix(identity);
+    near->setMatrix(identity);
+    // x mirrored, with -0 for the zeros of its first row: its first row times a column of
+    // +0 over positive numbers is -0.
+    oxCMatrix4d mirror = identity;
+    mirror.getElement(0, 0) = -1.0f;
+    for (int c = 1; c < 4; ++c)
+        mirror.getElement(0, c) = -0.0f;
+    flip->setMatrix(mirror);
+    oxCMatrix4d local = identity;
+    local.getElement(0, 0) = 0.0f;
+    local.getElement(1, 0) = 2.0f;
+    local.getElement(2, 0) = 3.0f;
+    leaf->setMatrix(local);
+    oxCMatrix4d world;
+    leaf->getRelativeMatrix(world, nullptr);
+    EXPECT_EQ(std::bit_cast<uint32_t>(world.getElement(0, 0)), 0u); // +0 after all
+    EXPECT_EQ(matrixBits(leaf->getGlobalMatrix()), matrixBits(world));
 }
 
 TEST(oxCNodeTransform, AltitudeAndTargetChangesClearTheCaches) {
