@@ -518,6 +518,8 @@ class oxCNode : public oxCScriptedObject {
     bool collision_bounds_valid = false;
     // target_name is not empty: the walk asks every node, and the name lies far behind.
     bool has_target_name = false;
+    // matrix is what calcMatrix made from matrix_from, the vectors as they were then.
+    bool matrix_kept = false;
     oxCNode* parent = nullptr;
     uint32_t state = 0;
     // Every cache held in the node's subtree, itself included, as ownCaches gives them: a
@@ -531,6 +533,10 @@ class oxCNode : public oxCScriptedObject {
     oxCVector3d required_rotation;
     uint32_t lock_flags = 0;
     oxCMatrix4d matrix;
+    // Translation, rotation, scale and pivot when calcMatrix last made the matrix: a turn set
+    // and set back (a unit's turret, its tilt on the ground) leaves the matrix to be made again
+    // from the same bits, and the boxes made under it hold.
+    oxCVector3d matrix_from[4];
     oxCMatrix4d global_matrix;
     oxCVector3d global_position;
     // The last answers of getGlobalCentre, of the subtree's box [0] and of the own box [1], with
