@@ -88,6 +88,16 @@ bool isIdentity(const oxCMatrix4d& m) {
 #endif
 }
 
+// The four vectors hold the bits of the kept ones (a NaN too).
+bool sameBits(const oxCVector3d* const (&now)[4], const oxCVector3d (&kept)[4]) {
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    uint32_t differ = 0;
+    for (int i = 0; i < 4; ++i)
+        differ |= (bits(now[i]->x) ^ bits(kept[i].x)) | (bits(now[i]->y) ^ bits(kept[i].y)) |
+                  (bits(now[i]->z) ^ bits(kept[i].z));
+    return differ == 0;
+}
+
 // Whether such an identity times m (operator*) is m, for the rows of four floats at e (a
 // matrix, or a column vector as one row). Each element is m's plus products of zeros: they
 // leave a number as it is, and +0 too (a sum of zeros is -0 only when all are). Not so for -0,
@@ -127,7 +137,17 @@ bool sameUnderIdentity(const oxCMatrix4d& m) {
 // ---- matrices ----------------------------------------------------------------------------------
 
 const oxCMatrix4d& oxCNode::calcMatrix() {
+    const oxCVector3d* from[4] = {&translation, &rotation, &scale, &pivot};
+    if (matrix_kept && sameBits(from, matrix_from)) {
+        // The same matrix again: the box kept in the parent's frame was made under it.
+        state = (state & ~kStateInverse) | kStateMatrix;
+        noteCaches(kStateMatrix);
+        return matrix;
+    }
     matrix.combined(scale, rotation, pivot, translation);
+    for (int i = 0; i < 4; ++i)
+        matrix_from[i] = *from[i];
+    matrix_kept = true;
     return matrixMade();
 }
 
@@ -157,6 +177,7 @@ const oxCMatrix4d& oxCNode::getInverse() {
 
 void oxCNode::setMatrix(const oxCMatrix4d& m) {
     matrix = m;
+    matrix_kept = false;
     parent_frame_valid = false;
     matrix_identity = 0;
     state = (state & ~kStateInverse) | kStateMatrix;
@@ -624,6 +645,7 @@ struct oxCNode::GroundPlacement {
             oxCVector3d level = n.translation;
             level.y = 0.0f;
             turn.set(n.rotation);
+            n.matrix_kept = false;
             oxCombined(n.matrix, n.scale, turn, n.pivot, level);
             offset = n.matrix.getElement(1, 3); // offset + 0: the offset but for a zero's sign
             known = adds(n.translation.y);
@@ -642,6 +664,7 @@ struct oxCNode::GroundPlacement {
         bool lift(oxCNode& n, const oxCMatrix4d& world) {
             if (!known || !adds(n.translation.y))
                 return false;
+            n.matrix_kept = false;
             n.matrix.getElement(1, 3) = offset + n.translation.y;
             n.matrixMade();
             oxCVector4d column(n.matrix.getElement(0, 3), n.matrix.getElement(1, 3),
@@ -724,6 +747,7 @@ void oxCNode::placeOnGround() {
         if (!(state & kStateMatrix)) {
             // Invalid here only when the working out made it again from these same vectors.
             matrix = kept->matrix;
+            matrix_kept = false;
             matrixMade();
         }
         return;

@@ -557,6 +557,13 @@ std::vector<uint32_t> matrixBits(const oxCMatrix4d& m) {
     return out;
 }
 
+// The node's local matrix made afresh from its vectors.
+oxCMatrix4d madeFromVectors(const oxCNode* n) {
+    oxCMatrix4d m;
+    m.combined(n->getScale(), n->getRotation(), n->getPivot(), n->getTranslation());
+    return m;
+}
+
 } // namespace
 
 // The placement makes the local and world matrices again only in part after its last move; both
@@ -632,9 +639,7 @@ TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
             }
             g.tank->getGlobalCentre(true);
             g.tank->placeOnGround();
-            oxCMatrix4d local;
-            local.combined(g.tank->getScale(), g.tank->getRotation(), g.tank->getPivot(),
-                           g.tank->getTranslation());
+            const oxCMatrix4d local = madeFromVectors(g.tank);
             oxCMatrix4d world = local;
             for (oxCNode* a = g.tank->getParent(); a; a = a->getParent())
                 world = a->getMatrix() * world;
@@ -668,6 +673,57 @@ TEST(oxCNodeTransform, GroundPlacementOnLevelGroundKeepsTheTiltAndMakesTheWorldM
         for (oxCNode* a = g.tank->getParent(); a; a = a->getParent())
             world = a->getMatrix() * world;
         EXPECT_EQ(matrixBits(g.tank->getGlobalMatrix()), matrixBits(world));
+    }
+}
+
+// A matrix asked again after its vectors came back to those it was made from is not made again;
+// every other way of writing it in between must leave it to be made: the matrix is the one made
+// from the vectors, and the parent's box the one of a tree that never changed.
+TEST(oxCNodeTransform, AMatrixAskedAgainFromTheSameVectorsIsTheFreshOne) {
+    using Change = std::function<void(GroundScene&)>;
+    const struct {
+        const char* change;
+        Change apply;
+    } cases[] = {
+        {"turned and turned back",
+         [](GroundScene& g) {
+             g.tank->setRotation(OX_AXIS_Y, 17.0f, OX_TRANSFORM_ADD);
+             g.tank->getMatrix();
+             g.restore();
+         }},
+        {"matrix set, then a move undone",
+         [](GroundScene& g) {
+             oxCMatrix4d m;
+             m.rotationY(75.0f);
+             g.tank->setMatrix(m);
+             g.tank->setTranslation(OX_AXIS_X, 1.0f, OX_TRANSFORM_ADD);
+             g.restore();
+         }},
+        {"placed on the ground, then put back",
+         [](GroundScene& g) {
+             g.tank->placeOnGround();
+             g.restore();
+         }},
+        {"placed again from a kept answer, then put back",
+         [](GroundScene& g) {
+             g.tank->placeOnGround();
+             g.restore();
+             g.tank->getMatrix();
+             g.tank->placeOnGround();
+             g.restore();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        GroundScene fresh;
+        GroundScene g;
+        g.base->getBoundingBox();
+        c.apply(g);
+        EXPECT_EQ(matrixBits(g.tank->getMatrix()), matrixBits(madeFromVectors(g.tank)));
+        const oxCBox3d got = g.base->getBoundingBox();
+        const oxCBox3d want = fresh.base->getBoundingBox();
+        EXPECT_EQ(std::memcmp(&got.getMin(), &want.getMin(), sizeof(oxCVector3d)), 0);
+        EXPECT_EQ(std::memcmp(&got.getMax(), &want.getMax(), sizeof(oxCVector3d)), 0);
     }
 }
 
