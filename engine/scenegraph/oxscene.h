@@ -119,12 +119,12 @@ class oxCScene : public oxCNode {
     // not read). Its line at the end of the node's base holds the derived class's first members
     // (an animator's flags, read first by its update).
     void stepUpdateTrail(oxCNode* child) {
-        if (!updating)
+        // Full storage or no walk under way: the slow path grows it or leaves the step out.
+        if (trail_at == trail_end && !extendUpdateTrail())
             return;
-        const size_t at = update_trail.size();
-        update_trail.push_back(child);
-        if (at + kTrailLead < last_update_trail.size()) {
-            const char* ahead = reinterpret_cast<const char*>(last_update_trail[at + kTrailLead]);
+        *trail_at++ = child;
+        if (trail_ahead != trail_ahead_end) {
+            const char* ahead = reinterpret_cast<const char*>(*trail_ahead++);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + sizeof(oxCNode));
         }
@@ -487,11 +487,22 @@ class oxCScene : public oxCNode {
     oxCList<oxCNode*> collision_objects;
     oxCList<oxCNode*> collision_targets;
     oxCList<oxCNode*> targeting_nodes; // filled and consumed within one update
-    // The nodes updated by this frame's walk and by the last one, in the walk's order.
+    // The nodes updated by this frame's walk and by the last one, in the walk's order. The
+    // storage only grows (its size is its capacity); the walk writes through a bare cursor and
+    // reads the hints through another, kTrailLead steps ahead of it in the last walk.
     static constexpr size_t kTrailLead = 16;
     bool updating = false; // within update: the walk's steps are noted
     std::vector<oxCNode*> update_trail;
     std::vector<oxCNode*> last_update_trail;
+    size_t last_trail_count = 0;
+    oxCNode** trail_at = nullptr; // null but during a walk
+    oxCNode** trail_end = nullptr;
+    oxCNode* const* trail_ahead = nullptr;
+    oxCNode* const* trail_ahead_end = nullptr;
+    // Makes room for the next step of a walk under way: false, and no room, outside one.
+    bool extendUpdateTrail();
+    void beginUpdateTrail();
+    void endUpdateTrail();
     uint64_t lookup_changes = 0;
     // The nodes linked by the script being read, by name; a node leaves the map as it leaves the
     // tree or is renamed.

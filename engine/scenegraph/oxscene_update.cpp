@@ -5,7 +5,9 @@
 #include "oxanimator.h"
 #include "oxcallbackqueue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "oxlockstep.h"
 
@@ -19,11 +21,9 @@ void oxCScene::update() {
         time_of_day = float(std::fmod(advanced, double(kDayLength)));
     }
     targeting_nodes.count = 0;
-    update_trail.swap(last_update_trail);
-    update_trail.clear();
-    updating = true;
+    beginUpdateTrail();
     updateChildren();
-    updating = false;
+    endUpdateTrail();
     // Every node aims at the positions of this frame, whatever their order in the tree.
     for (int i = 0; i < targeting_nodes.count; ++i)
         if (oxCNode* n = targeting_nodes[i]) // null: the node left the scene meanwhile
@@ -31,6 +31,36 @@ void oxCScene::update() {
     targeting_nodes.count = 0;
     physics.update(this);
     collisionDetection();
+}
+
+void oxCScene::beginUpdateTrail() {
+    update_trail.swap(last_update_trail);
+    // Taken: an update of this scene nested in the walk has no last walk to follow.
+    const size_t count = std::exchange(last_trail_count, 0);
+    trail_ahead = last_update_trail.data() + std::min(count, kTrailLead);
+    trail_ahead_end = last_update_trail.data() + count;
+    trail_at = update_trail.data();
+    trail_end = trail_at + update_trail.size();
+    updating = true;
+}
+
+void oxCScene::endUpdateTrail() {
+    // An update of this scene nested in the walk has ended it already (nothing noted since).
+    if (updating)
+        last_trail_count = size_t(trail_at - update_trail.data());
+    updating = false;
+    trail_at = trail_end = nullptr;
+    trail_ahead = trail_ahead_end = nullptr;
+}
+
+bool oxCScene::extendUpdateTrail() {
+    if (!updating)
+        return false;
+    const size_t used = size_t(trail_at - update_trail.data());
+    update_trail.resize(std::max<size_t>(256, update_trail.size() * 2));
+    trail_at = update_trail.data() + used;
+    trail_end = update_trail.data() + update_trail.size();
+    return true;
 }
 
 void oxCScene::recordTargetingNode(oxCNode* node) {

@@ -139,8 +139,25 @@ void jxCObjectHandler::update() {
     if (ground)
         ground->beginSightMemo(ObjectMap::checking);
     const int64_t differencesBefore = ground ? ground->sightMemoDifferences() : 0;
-    for (entry *e = sentinel.next, *next = e->next; e != &sentinel; e = next, next = e->next)
+    // The pass reads each entry, the object's first line, a command object's last position and
+    // the node's first line: all lie far apart in memory, and each object's preparing is long.
+    // While one object prepares, the entry three steps ahead, the object two steps ahead and the
+    // next object's position and node are asked for; what is read here to find them was asked
+    // for a step earlier (hints only: what they point to is not read).
+    for (entry *e = sentinel.next, *next = e->next; e != &sentinel; e = next, next = e->next) {
+        if (next != &sentinel) {
+            const game_object* o = next->object;
+            if (o->node)
+                __builtin_prefetch(o->node);
+            if (game_object::isCommandType(o->objType))
+                __builtin_prefetch(&static_cast<const commandObj*>(o)->lastPosition);
+            if (const entry* after = next->next; after != &sentinel) {
+                __builtin_prefetch(after->next);
+                __builtin_prefetch(after->object);
+            }
+        }
         e->object->preUpdate();
+    }
     if (ground) {
         ground->endSightMemo();
         if (ground->sightMemoDifferences() != differencesBefore) {

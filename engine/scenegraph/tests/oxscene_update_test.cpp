@@ -364,6 +364,56 @@ TEST_F(SceneUpdate, ANodeBelowSkippedPassesUpdatesAgainAfterEachChangeThatGivesI
 }
 
 // A child deleted by its own update is not read again by its parent's walk.
+TEST_F(SceneUpdate, WalksOfChangingLengthsUpdateEveryNodeOnceInOrder) {
+    // The walk notes each step for the next frame's hints: walks longer and shorter than the last
+    // one, one that grows while it runs and one that runs the scene's update again from inside it
+    // still update every node once, in the tree's order (the nested update, woken by the node
+    // linked, walks them all from inside the first node's update).
+    struct Frame {
+        int nodes;
+        int addedDuringWalk; // by the first node's update, after it
+        bool nested;         // the first node's update runs the scene's update once more
+    };
+    const Frame frames[] = {{600, 0, false},  {1500, 0, false}, {5, 0, false},
+                            {0, 0, false},    {40, 900, false}, {100, 0, false},
+                            {3000, 0, false}, {2100, 1, true},  {1200, 0, false}};
+    auto* group = new oxCGroup;
+    scene.addChild(group);
+    int made = 0;
+    for (const Frame& f : frames) {
+        group->deleteChildren();
+        std::vector<std::string> expected;
+        const auto addNode = [&] {
+            const std::string n = "n" + std::to_string(made++);
+            auto* node = new FrameNode(OX_NODE_TYPE_GROUP, n.c_str());
+            group->addChild(node);
+            expected.push_back("update " + n);
+            return node;
+        };
+        for (int i = 0; i < f.nodes; ++i)
+            addNode();
+        if (f.nodes > 0) {
+            auto* first = static_cast<FrameNode*>(group->getFirstChild());
+            first->onUpdate = [&, f, done = false](FrameNode*) mutable {
+                if (done)
+                    return;
+                done = true;
+                for (int i = 0; i < f.addedDuringWalk; ++i)
+                    addNode();
+                if (f.nested)
+                    scene.update();
+            };
+        }
+        frameEvents().clear();
+        scene.update();
+        if (f.nested) {
+            const std::vector<std::string> inner = expected;
+            expected.insert(expected.begin() + 1, inner.begin(), inner.end());
+        }
+        ASSERT_EQ(frameEvents(), expected) << f.nodes << " nodes";
+    }
+}
+
 TEST_F(SceneUpdate, AChildThatDeletesItselfInItsUpdateIsNotReadAfterIt) {
     struct Leaving : oxCNode {
         oxNodeType getNodeType() override { return OX_NODE_TYPE_GROUP; }
