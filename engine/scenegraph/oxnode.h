@@ -531,8 +531,6 @@ class oxCNode : public oxCScriptedObject {
     // Whether the local matrix is an identity (isIdentity), asked once a matrix made: 0 not yet
     // asked, 1 no, 2 yes. World matrices below ask it of every ancestor.
     uint8_t matrix_identity = 0;
-    // matrix is what calcMatrix made from matrix_from, the vectors as they were then.
-    bool matrix_kept = false;
     oxCNode* parent = nullptr;
     uint32_t state = 0;
     // Every cache held in the node's subtree, itself included, as ownCaches gives them: a
@@ -550,6 +548,9 @@ class oxCNode : public oxCScriptedObject {
     // and set back (a unit's turret, its tilt on the ground) leaves the matrix to be made again
     // from the same bits, and the boxes made under it hold.
     oxCVector3d matrix_from[4];
+    // matrix is what calcMatrix made from matrix_from, the vectors as they were then (here, not
+    // on the first line, which the walk reads and which has room for no more).
+    bool matrix_kept = false;
     oxCMatrix4d global_matrix;
     oxCVector3d global_position;
     // The last answers of getGlobalCentre, of the subtree's box [0] and of the own box [1], with
