@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,13 +160,26 @@ class ProgramOnADisplay : public Program {
         more.push_back("SDL_VIDEODRIVER=x11");
         return more;
     }
-    // Waits until a window of the title is on the display; false when none came in time.
+    // Waits until a window of the title is on the display; false when none came in time. A
+    // search can end in an error when a window it listed goes before it is asked about (the
+    // program makes and drops windows as it starts): it is searched again while time is left.
     bool waitForWindow(const char* title) const {
-        return jxtest::runWithin(kRunLimit,
-                                 {"/usr/bin/xdotool", "search", "--sync", "--name",
-                                  std::string("^") + title + "$"},
-                                 {"DISPLAY=" + display.name()}, home.string(),
-                                 (home / "xdotool.txt").string()) == 0;
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(kRunLimit));
+        for (;;) {
+            const double left =
+                std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0.0)
+                return false;
+            if (jxtest::runWithin(left,
+                                  {"/usr/bin/xdotool", "search", "--sync", "--name",
+                                   std::string("^") + title + "$"},
+                                  {"DISPLAY=" + display.name()}, home.string(),
+                                  (home / "xdotool.txt").string()) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
     jxtest::VirtualDisplay display;
 };
