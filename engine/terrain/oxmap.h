@@ -502,6 +502,8 @@ class oxCMap : public oxCNode, public oxCAnimator {
     };
     // Far beyond the rounding of the box test in map units and heights of a map.
     static constexpr float kSightMargin = 0.01f;
+    // The descent of the block quad tree on one segment: its boxes' tests.
+    struct sightDescent;
     bool testBoxIntersection(int x, int z, int size, const sightSegment& segment) const;
     static bool rayBoxIntersection(const oxCVector3d& min, const oxCVector3d& max,
                                    const oxCVector3d& a, const oxCVector3d& d, float length);

@@ -153,13 +153,22 @@ constexpr int kNeighbourhood[9][2] = {{0, 0}, {-1, -1}, {-1, 0}, {-1, 1}, {0, -1
     return (p - a).length() <= len && ((a + d) - p).length() <= len;
 }
 
-// Whether the segment a .. a + d passes higher than every block of two cells a side (the
-// descent's last level, centred on odd points) within the margin round it on the ground, by more
-// than the margin. The descent finds ground only through those blocks' ray tests, and the margin
-// is far beyond their rounding: every one would miss, so the segment is clear.
+// The blocks of two cells a side (the descent's last level, centred on odd points) that a
+// segment does not pass over by more than the margin.
+struct lowBlocks {
+    static constexpr int kMost = 16;
+    int count = 0;
+    int x[kMost], z[kMost];
+};
+
+// The blocks of two cells a side within the margin round the segment a .. a + d on the ground
+// that it does not pass higher than by more than the margin, into low; false when the bounds
+// below or low's room leave the segment to the descent. The descent finds ground only through
+// those blocks' ray tests, and the margin is far beyond their rounding: every block left out
+// would miss, so the segment is clear unless one of the listed ones meets it.
 template <class Range>
-bool passesOverBlocks(const Range* ranges, int n, const oxCVector3d& a, const oxCVector3d& d,
-                      float margin) {
+bool blocksUnder(const Range* ranges, int n, const oxCVector3d& a, const oxCVector3d& d,
+                 float margin, lowBlocks& low) {
     const int major = std::fabs(d.x) >= std::fabs(d.z) ? 0 : 2;
     const int minor = 2 - major;
     const float inverse = 1.0f / d[major];
@@ -184,6 +193,14 @@ bool passesOverBlocks(const Range* ranges, int n, const oxCVector3d& a, const ox
     centres(std::min(a[major], end) - margin, std::max(a[major], end) + margin, first, last);
     const size_t row = size_t(n) + 1;
     const size_t majorStride = major == 0 ? 1 : row, minorStride = major == 0 ? row : 1;
+    const auto under = [&low, major](int column, int r) {
+        if (low.count == lowBlocks::kMost)
+            return false;
+        low.x[low.count] = major == 0 ? column : r;
+        low.z[low.count] = major == 0 ? r : column;
+        ++low.count;
+        return true;
+    };
     int c = first;
 #if defined(__SSE2__)
     // Four columns at a time, each lane by the scalar steps below, operation for operation: the
@@ -232,7 +249,8 @@ bool passesOverBlocks(const Range* ranges, int n, const oxCVector3d& a, const ox
             const size_t at = size_t(c + 2 * i) * majorStride;
             const int r0 = std::max(1, (ups[i] - 1) | 1), r1 = std::min(n - 1, downs[i] | 1);
             for (int r = r0; r <= r1; r += 2)
-                if (!(ranges[at + size_t(r) * minorStride].high < lowest[i]))
+                if (!(ranges[at + size_t(r) * minorStride].high < lowest[i]) &&
+                    !under(c + 2 * i, r))
                     return false;
         }
     }
@@ -252,7 +270,8 @@ bool passesOverBlocks(const Range* ranges, int n, const oxCVector3d& a, const ox
         int r0 = 0, r1 = 0;
         centres(std::min(m0, m1) - margin, std::max(m0, m1) + margin, r0, r1);
         for (int r = r0; r <= r1; r += 2)
-            if (!(ranges[size_t(c) * majorStride + size_t(r) * minorStride].high < lowest))
+            if (!(ranges[size_t(c) * majorStride + size_t(r) * minorStride].high < lowest) &&
+                !under(c, r))
                 return false;
     }
     return true;
@@ -516,6 +535,110 @@ oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6]) {
     return probe(ends);
 }
 
+// The box's own test, in two steps: its height range against the segment's box (its ground
+// square was tested so by the caller), and the ray test. A box clear of the segment's box (by
+// more than any rounding of the ray test) is one the ray test would miss: most of the descent's
+// boxes, cheaply.
+struct oxCMap::sightDescent {
+    const oxCMap& map;
+    const sightSegment& s;
+    // The packed ranges when in step with the records, else null.
+    const heightRange* ranges;
+    size_t row;
+
+    // The box's height range, when the box lies on the grid and its range meets the segment's
+    // box.
+    bool admits(int x, int z, heightRange& range) const {
+        if (!map.is_valid_point(x, z))
+            return false;
+        range = ranges ? ranges[size_t(x) + size_t(z) * row] : map.blockRange(x, z);
+        return !(range.high < s.low[1] || range.low > s.high[1]);
+    }
+
+    bool enter(int x, int z, int size) const {
+        heightRange range;
+        return admits(x, z, range) && walk(x, z, size, range);
+    }
+
+    // The tests of a block of two cells a side of the descent's last level: the segment meets
+    // the ground there if the boxes above it let the descent reach it.
+    bool blockMeets(int x, int z) const {
+        heightRange range;
+        return admits(x, z, range) && met(x, z, 2, range) &&
+               map.testQuad2Intersection(x, z, s.a, s.d);
+    }
+
+    [[gnu::always_inline]] bool met(int x, int z, int size, const heightRange& range) const {
+        const float half = float(size) / 2.0f;
+        const oxCVector3d lo(float(x) - half, range.low, float(z) - half);
+        const oxCVector3d hi(float(x) + half, range.high, float(z) + half);
+        return rayMeetsBox(lo, hi, s.a, s.d, s.length);
+    }
+
+    // The children of a box whose ground square overlaps [low, high] on one axis, the lower and
+    // the upper, by the test of each child's square (centre c -+ size / 4, half width size / 4):
+    // the grid's side is a power of two up to 512 (setGridDim and the reader check it), so above
+    // the blocks of two cells the sizes are multiples of four and the squares' sums exact, their
+    // edges the box's own and its centre.
+    void children(int c, int size, float low, float high, bool& lower, bool& upper) const {
+        const int half = size / 2;
+        const float centre = float(c);
+        lower = !(centre < low || float(c - half) > high);
+        upper = !(float(c + half) < low || centre > high);
+    }
+
+    // The boxes that hold the segment's box within one child (the short segments' descent, down
+    // to the level of their length: most of the boxes a descent visits) are walked down in a
+    // loop; each one's ray test, which passes for nearly every box round a segment that met the
+    // ground, waits for an answer below that met it.
+    bool walk(int x, int z, int size, heightRange range) const {
+        struct held {
+            int x, z, size;
+            heightRange range;
+        };
+        held chain[32];
+        int depth = 0;
+        bool hit = false;
+        for (;;) {
+            // Blocks of two cells are tested triangle by triangle.
+            if (size <= 2) {
+                hit = met(x, z, size, range) && map.testQuad2Intersection(x, z, s.a, s.d);
+                break;
+            }
+            // A child whose ground square is clear of the segment's box is left out before the
+            // call: most of them are. The two columns and the two rows are tested once.
+            bool west, east, south, north;
+            children(x, size, s.low[0], s.high[0], west, east);
+            children(z, size, s.low[2], s.high[2], south, north);
+            if (!(west || east) || !(south || north))
+                return false;
+            const int q = size / 4;
+            const int child = size / 2;
+            if (west != east && south != north && depth < int(std::size(chain))) {
+                chain[depth++] = {x, z, size, range};
+                x = west ? x - q : x + q;
+                z = south ? z - q : z + q;
+                size = child;
+                if (!admits(x, z, range))
+                    return false;
+                continue;
+            }
+            if (!met(x, z, size, range))
+                return false;
+            hit = (west && south && enter(x - q, z - q, child)) ||
+                  (east && south && enter(x + q, z - q, child)) ||
+                  (west && north && enter(x - q, z + q, child)) ||
+                  (east && north && enter(x + q, z + q, child));
+            break;
+        }
+        while (hit && depth > 0) {
+            const held& h = chain[--depth];
+            hit = met(h.x, h.z, h.size, h.range);
+        }
+        return hit;
+    }
+};
+
 bool oxCMap::sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const {
     const oxCVector3d d = pb - pa;
     sightSegment segment{pa, d, d.length(), pa, pa};
@@ -539,110 +662,25 @@ bool oxCMap::sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const {
     for (int i : {0, 2})
         if (float(centre) + half < segment.low[i] || float(centre) - half > segment.high[i])
             return true;
-    // Most of the spotting's segments pass over the ground they cross: answered so, without the
-    // descent.
-    if (!heights_stale && passesOverBlocks(packed_ranges.data(), grid_dim, pa, d, margin))
-        return true;
+    // Most of the spotting's segments pass over the ground they cross but for a few blocks (those
+    // round their ends, low over the ground): clear when none of those meets the segment by its
+    // own tests of the descent, without the rest of the descent. A block that meets it leaves the
+    // answer to the descent, which tests the boxes above it too.
+    lowBlocks low;
+    if (!heights_stale && blocksUnder(packed_ranges.data(), grid_dim, pa, d, margin, low)) {
+        const sightDescent descent{*this, segment, packed_ranges.data(), size_t(grid_dim + 1)};
+        bool met = false;
+        for (int i = 0; i < low.count && !met; ++i)
+            met = descent.blockMeets(low.x[i], low.z[i]);
+        if (!met)
+            return true;
+    }
     return !testBoxIntersection(centre, centre, grid_dim, segment);
 }
 
 bool oxCMap::testBoxIntersection(int x, int z, int size, const sightSegment& s) const {
-    // The box's own test, in two steps: its height range against the segment's box (its ground
-    // square was tested so by the caller), and the ray test. A box clear of the segment's box (by
-    // more than any rounding of the ray test) is one the ray test would miss: most of the
-    // descent's boxes, cheaply.
-    struct descent {
-        const oxCMap& map;
-        const sightSegment& s;
-        // The packed ranges when in step with the records, else null.
-        const heightRange* ranges;
-        size_t row;
-
-        // The box's height range, when the box lies on the grid and its range meets the
-        // segment's box.
-        bool admits(int x, int z, heightRange& range) const {
-            if (!map.is_valid_point(x, z))
-                return false;
-            range = ranges ? ranges[size_t(x) + size_t(z) * row] : map.blockRange(x, z);
-            return !(range.high < s.low[1] || range.low > s.high[1]);
-        }
-
-        bool enter(int x, int z, int size) const {
-            heightRange range;
-            return admits(x, z, range) && walk(x, z, size, range);
-        }
-
-        [[gnu::always_inline]] bool met(int x, int z, int size, const heightRange& range) const {
-            const float half = float(size) / 2.0f;
-            const oxCVector3d lo(float(x) - half, range.low, float(z) - half);
-            const oxCVector3d hi(float(x) + half, range.high, float(z) + half);
-            return rayMeetsBox(lo, hi, s.a, s.d, s.length);
-        }
-
-        // The children of a box whose ground square overlaps [low, high] on one axis, the lower
-        // and the upper, by the test of each child's square (centre c -+ size / 4, half width
-        // size / 4): the grid's side is a power of two up to 512 (setGridDim and the reader
-        // check it), so above the blocks of two cells the sizes are multiples of four and the
-        // squares' sums exact, their edges the box's own and its centre.
-        void children(int c, int size, float low, float high, bool& lower, bool& upper) const {
-            const int half = size / 2;
-            const float centre = float(c);
-            lower = !(centre < low || float(c - half) > high);
-            upper = !(float(c + half) < low || centre > high);
-        }
-
-        // The boxes that hold the segment's box within one child (the short segments' descent,
-        // down to the level of their length: most of the boxes a descent visits) are walked down
-        // in a loop; each one's ray test, which passes for nearly every box round a segment that
-        // met the ground, waits for an answer below that met it.
-        bool walk(int x, int z, int size, heightRange range) const {
-            struct held {
-                int x, z, size;
-                heightRange range;
-            };
-            held chain[32];
-            int depth = 0;
-            bool hit = false;
-            for (;;) {
-                // Blocks of two cells are tested triangle by triangle.
-                if (size <= 2) {
-                    hit = met(x, z, size, range) && map.testQuad2Intersection(x, z, s.a, s.d);
-                    break;
-                }
-                // A child whose ground square is clear of the segment's box is left out before
-                // the call: most of them are. The two columns and the two rows are tested once.
-                bool west, east, south, north;
-                children(x, size, s.low[0], s.high[0], west, east);
-                children(z, size, s.low[2], s.high[2], south, north);
-                if (!(west || east) || !(south || north))
-                    return false;
-                const int q = size / 4;
-                const int child = size / 2;
-                if (west != east && south != north && depth < int(std::size(chain))) {
-                    chain[depth++] = {x, z, size, range};
-                    x = west ? x - q : x + q;
-                    z = south ? z - q : z + q;
-                    size = child;
-                    if (!admits(x, z, range))
-                        return false;
-                    continue;
-                }
-                if (!met(x, z, size, range))
-                    return false;
-                hit = (west && south && enter(x - q, z - q, child)) ||
-                      (east && south && enter(x + q, z - q, child)) ||
-                      (west && north && enter(x - q, z + q, child)) ||
-                      (east && north && enter(x + q, z + q, child));
-                break;
-            }
-            while (hit && depth > 0) {
-                const held& h = chain[--depth];
-                hit = met(h.x, h.z, h.size, h.range);
-            }
-            return hit;
-        }
-    };
-    const descent d{*this, s, heights_stale ? nullptr : packed_ranges.data(), size_t(grid_dim + 1)};
+    const sightDescent d{*this, s, heights_stale ? nullptr : packed_ranges.data(),
+                         size_t(grid_dim + 1)};
     return d.enter(x, z, size);
 }
 

@@ -613,8 +613,9 @@ TEST(oxCMapQueries, ShortSegmentsAnswerAsTheReferenceDescentEverywhere) {
 // counted as passing over every block it crosses would be wrong by a rounding: a peak at an odd
 // and at an even point, a plateau at the segment's height, a ridge crossed at 45 degrees, the
 // map's edge and corner with ends off the grid, a slope followed, the smallest grid, a vertical
-// segment and one within a single block. Each is raised by offsets from well below to well above
-// the grazed height, through the roundings' size.
+// segment and one within a single block; a plateau grazed (every block it crosses low under the
+// segment) up to a peak at the far end, short and long. Each is raised by offsets from well below
+// to well above the grazed height, through the roundings' size.
 TEST(oxCMapQueries, SegmentsGrazingTheGroundAnswerAsTheReferenceDescent) {
     const struct {
         const char* name;
@@ -639,6 +640,16 @@ TEST(oxCMapQueries, SegmentsGrazingTheGroundAnswerAsTheReferenceDescent) {
          [](int, int) { return 5.0f; },
          {2.0f, 5.0f, 3.5f},
          {14.0f, 5.0f, 12.5f}},
+        {"a plateau grazed up to a peak at its far end",
+         16,
+         [](int x, int z) { return x == 13 && z == 7 ? 6.0f : 5.0f; },
+         {1.0f, 5.0f, 7.0f},
+         {15.0f, 5.0f, 7.0f}},
+        {"a long plateau grazed along z up to a peak at its far end",
+         64,
+         [](int x, int z) { return x == 7 && z == 61 ? 6.0f : 5.0f; },
+         {7.0f, 5.0f, 1.0f},
+         {7.0f, 5.0f, 63.0f}},
         {"a ridge crossed at 45 degrees",
          16,
          [](int x, int z) { return x + z == 16 ? 8.0f : 0.0f; },
