@@ -734,24 +734,30 @@ bool oxCMap::testQuad2Intersection(int x, int z, const oxCVector3d& a, const oxC
     const oxCPolygon3d::triangleFrame* frames = sightFrames(x, z, c, ring);
     for (int i = 0; i < 8; ++i) {
         const oxCVector3d& next = ring[(i + 1) % 8];
-        if (frames) {
-            // The segment meets the triangle's plane beyond its ends for most triangles: the
-            // intersection's own first steps, the same operations, leave those out early.
-            const float towards = frames[i].normal * d;
-            if (towards == 0.0f)
-                continue;
-            const float at = (frames[i].normal * (ring[i] - a)) / towards;
-            if (!(at >= 0.0f && at < 1.0f))
-                continue;
+        if (!frames) {
+            float t = 0.0f;
+            int edge = -1;
+            oxCVector3d hit;
+            if (oxCPolygon3d(ring[i], next, c).intersectRay(a, d, t, edge, 0.5f, hit) && t < 1.0f)
+                return true;
+            continue;
         }
-        float t = 0.0f;
-        int edge = -1;
-        oxCVector3d hit;
-        const bool met =
-            frames ? oxCPolygon3d::intersectTriangle(ring[i], next, c, frames[i], a, d, t, edge,
-                                                     0.5f, hit)
-                   : oxCPolygon3d(ring[i], next, c).intersectRay(a, d, t, edge, 0.5f, hit);
-        if (met && t < 1.0f)
+        // intersectTriangle's steps, the same operations, in line: the segment meets the
+        // triangle's plane beyond its ends for most triangles, left out after the first two; and
+        // only whether the point lies within the three edges is asked, not the edge it is nearest.
+        const oxCPolygon3d::triangleFrame& f = frames[i];
+        const float towards = f.normal * d;
+        if (towards == 0.0f)
+            continue;
+        const float at = (f.normal * (ring[i] - a)) / towards;
+        if (!(at >= 0.0f && at < 1.0f))
+            continue;
+        const oxCVector3d h = a + at * d;
+        const oxCVector3d* corners[3] = {&ring[i], &next, &c};
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k)
+            inside = !(f.outward[k] * (*corners[k] - h) < 0.0f);
+        if (inside)
             return true;
     }
     return false;

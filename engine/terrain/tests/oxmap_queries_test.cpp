@@ -381,9 +381,8 @@ bool box(oxCMap& map, int x, int z, int size, const oxCVector3d& a, const oxCVec
            box(map, x - q, z + q, child, a, d) || box(map, x + q, z + q, child, a, d);
 }
 
-bool lineOfSight(oxCMap& map, oxCNode* a, oxCNode* b) {
-    oxCVector3d pa = a->getGlobalCentre(true);
-    oxCVector3d pb = b->getGlobalCentre(true);
+// From the point pa to the point pb.
+bool segmentClear(oxCMap& map, oxCVector3d pa, oxCVector3d pb) {
     const oxCVector3d scale = map.getScale();
     if (scale != oxCVector3d(1.0f, 1.0f, 1.0f)) {
         const float lift = map.getTranslation().y;
@@ -394,6 +393,10 @@ bool lineOfSight(oxCMap& map, oxCNode* a, oxCNode* b) {
         std::swap(pa, pb);
     const int n = map.getGridDim();
     return !box(map, n / 2, n / 2, n, pa, pb - pa);
+}
+
+bool lineOfSight(oxCMap& map, oxCNode* a, oxCNode* b) {
+    return segmentClear(map, a->getGlobalCentre(true), b->getGlobalCentre(true));
 }
 
 } // namespace reference
@@ -726,6 +729,44 @@ TEST(oxCMapQueries, SegmentsGrazingTheGroundAnswerAsTheReferenceDescent) {
     // Both answers were asked of the grazing segments.
     EXPECT_GT(blocked, 20);
     EXPECT_GT(clear, 40);
+}
+
+// Segments of no length, over the ground and under it, and segments from a point not a number or
+// infinitely far (a given centre), on the grid and off it: answered as the reference descent does.
+TEST(oxCMapQueries, SegmentsOfNoLengthOrFromBeyondNumbersAnswerAsTheReferenceDescent) {
+    std::mt19937 rng(12);
+    oxCScene scene;
+    TestMap* map = randomGround(scene, rng);
+    const float h = map->getHeight(11, 14);
+    const oxCVector3d over(11.3f, h + 2.0f, 13.6f), under(11.3f, h - 2.0f, 13.6f);
+    const oxCVector3d ground(11.0f, h, 14.0f);
+    const struct {
+        const char* name;
+        oxCVector3d from, to;
+    } cases[] = {
+        {"one point over the ground", over, over},
+        {"one point under the ground", under, under},
+        {"one grid point on the ground", ground, ground},
+        {"from an x not a number", {NAN, h, 20.0f}, over},
+        {"from a height not a number", {14.0f, NAN, 12.0f}, ground},
+        {"from a z not a number", {9.0f, h, NAN}, under},
+        {"from infinitely far along x", {INFINITY, h + 2.0f, 13.6f}, over},
+        {"from infinitely far back along x to the ground", {-INFINITY, h, 14.0f}, ground},
+        {"from infinitely far along z to the ground", {11.0f, h, INFINITY}, ground},
+        {"from infinitely deep", {12.0f, -INFINITY, 15.0f}, over},
+        {"from infinitely high", {12.0f, INFINITY, 15.0f}, under},
+        {"from nothing a number to off the grid", {NAN, NAN, NAN}, {-3.0f, h, 40.0f}},
+    };
+    int blocked = 0;
+    for (const auto& c : cases) {
+        BoxNode* to = pointAt(c.to);
+        scene.addChild(to);
+        const bool want = reference::segmentClear(*map, c.from, to->getGlobalCentre(true));
+        EXPECT_EQ(map->lineOfSightFrom(c.from, to), want) << c.name;
+        blocked += want ? 0 : 1;
+        delete to;
+    }
+    EXPECT_GT(blocked, 0);
 }
 
 // One peak on flat ground under each of the blocks a long segment crosses, in turn (the blocks
