@@ -564,8 +564,12 @@ struct oxCMap::sightDescent {
     // the ground there if the boxes above it let the descent reach it.
     bool blockMeets(int x, int z) const {
         heightRange range;
-        return admits(x, z, range) && met(x, z, 2, range) &&
-               map.testQuad2Intersection(x, z, s.a, s.d);
+        return admits(x, z, range) && groundMeets(x, z, 2, range);
+    }
+
+    // The last level's blocks are tested triangle by triangle.
+    bool groundMeets(int x, int z, int size, const heightRange& range) const {
+        return met(x, z, size, range) && map.testQuad2Intersection(x, z, s.a, s.d);
     }
 
     [[gnu::always_inline]] bool met(int x, int z, int size, const heightRange& range) const {
@@ -600,9 +604,8 @@ struct oxCMap::sightDescent {
         int depth = 0;
         bool hit = false;
         for (;;) {
-            // Blocks of two cells are tested triangle by triangle.
             if (size <= 2) {
-                hit = met(x, z, size, range) && map.testQuad2Intersection(x, z, s.a, s.d);
+                hit = groundMeets(x, z, size, range);
                 break;
             }
             // A child whose ground square is clear of the segment's box is left out before the
