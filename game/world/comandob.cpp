@@ -408,7 +408,9 @@ void commandObj::emptyBecameNeutralList() {
 void commandObj::updateCompanions() {
     if (objstun* s = getStun())
         s->update();
-    updateCharges();
+    // The charges' step does nothing without a charge or its marker.
+    if (chargeCount >= 1 || chargeNode)
+        updateCharges();
     if (shield)
         shield->update();
     if (cloakRecord)

@@ -294,7 +294,7 @@ void commandObj::updateDamageSmoke() {
     const bool ruin = (objType == kBridgeType || objType == kShipyard) && health <= 0.0f;
     if (!ruin && health < 0.5f * maximum && state != repairState)
         attachObjectEffects(this, findEffect(3), 3);
-    else
+    else if (effectCount != 0) // with no effect attached there is none to end
         detachObjectEffects(this, 3);
 }
 

@@ -930,12 +930,17 @@ void advanceClock(int frames) {
         gameClock.update(false);
 }
 
-TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
+// A running game on the fixed frame, its clock one frame in: the frame's length.
+int64_t startGameClock() {
     GAME_STATE = GAME_RUNNING;
     netCError::setNetERRORS_BEFORE_FLUSH(1); // the fixed frame
     gameClock.init();
     advanceClock(1);
-    const int64_t frame = gameClock.getFrameTime();
+    return gameClock.getFrameTime();
+}
+
+TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
+    const int64_t frame = startGameClock();
     ASSERT_GT(frame, 0);
     objectInfo* charge = objectInfoTable[kChargeShot];
     ASSERT_NE(charge, nullptr);
@@ -993,6 +998,53 @@ TEST_F(commandObjects, ChargesDetonateTogetherAtTheFirstOnesTimeout) {
     charge->setShotDamageRadiusLowerLimit(lower, 1);
     delete bystander;
     delete o;
+}
+
+TEST_F(commandObjects, TheCompanionsStepRunsTheChargesWhileAChargeOrItsMarkerIsLeft) {
+    const int64_t frame = startGameClock();
+    ASSERT_GT(frame, 0);
+    struct Case {
+        int32_t charges;
+        bool expired;
+        bool marker;
+        int32_t chargesAfter;
+        bool markerKept;
+        float healthAfter;
+    } cases[] = {
+        {0, false, false, 0, false, 500.0f},
+        {0, false, true, 0, false, 500.0f}, // a marker left over is taken away
+        {-1, false, true, -1, true, 500.0f},
+        {1, false, true, 1, true, 500.0f}, // counting down
+        {1, true, true, 0, false, 460.0f}, // the countdown ended: the charge blasts
+        {1, true, false, 0, false, 460.0f},
+        {2, true, false, 0, false, 460.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.charges << " " << c.expired << " " << c.marker);
+        auto* o = new testCommand(red, kDefTower, "o", objpos(4, 0, 6));
+        o->centre = objpos(40, 0, 60); // outside its own splash
+        o->health = 500.0f;
+        std::unique_ptr<oxCNode> holder(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+        std::unique_ptr<oxCNode> marker(oxCNode::createNode(OX_NODE_TYPE_GROUP));
+        ASSERT_TRUE(holder && marker);
+        if (c.marker) {
+            holder->addChild(marker.get());
+            o->chargeNode = marker.get();
+        }
+        o->chargeCount = c.charges;
+        o->chargeDamage = 40;
+        o->chargeTimer.start(100);
+        if (c.expired)
+            advanceClock(int(200 / frame) + 1);
+        o->updateCompanions();
+        EXPECT_EQ(o->chargeCount, c.chargesAfter);
+        EXPECT_EQ(o->chargeNode != nullptr, c.markerKept);
+        EXPECT_EQ(marker->getParent() != nullptr, c.markerKept);
+        EXPECT_EQ(o->health, c.healthAfter);
+        o->chargeNode = nullptr;
+        marker->unlink();
+        delete o;
+    }
 }
 
 } // namespace
