@@ -66,6 +66,7 @@ oxCAnimator& oxCAnimator::operator=(const oxCAnimator& other) {
     durationChangeEnd = other.durationChangeEnd;
     pauseTime = other.pauseTime;
     paused = other.paused;
+    onSettingsChanged();
     return *this;
 }
 
@@ -93,6 +94,7 @@ void oxCAnimator::setMode(oxAnimatorMode m) {
     if (m != oxANIMATOR_OFF)
         startRun();
     finished = false;
+    onSettingsChanged();
 }
 
 void oxCAnimator::setVariableDuration(bool active, float start, float end, float changeTime) {
@@ -100,6 +102,7 @@ void oxCAnimator::setVariableDuration(bool active, float start, float end, float
     durationStart = start;
     durationEnd = end;
     durationChangeTime = changeTime;
+    onSettingsChanged();
 }
 
 void oxCAnimator::getVariableDuration(bool& active, float& start, float& end,
@@ -121,11 +124,13 @@ void oxCAnimator::setRunState(const runState& state) {
     paused = state.paused;
     pauseTime = state.pauseTime;
     finished = state.finished;
+    onSettingsChanged();
 }
 
 void oxCAnimator::setManualOverride(bool active, float factor) {
     override_active = active;
     override_factor = factor;
+    onSettingsChanged();
 }
 
 void oxCAnimator::pause() {
@@ -133,6 +138,7 @@ void oxCAnimator::pause() {
         return;
     pauseTime = current_time;
     paused = true;
+    onSettingsChanged();
 }
 
 void oxCAnimator::unpause() {
@@ -141,6 +147,7 @@ void oxCAnimator::unpause() {
     paused = false;
     // The run continues where it stopped.
     start_time += current_time - pauseTime;
+    onSettingsChanged();
 }
 
 bool oxCAnimator::needToUpdate() {
@@ -312,6 +319,8 @@ template <size_t N> int symbolOfValue(const SymbolValue (&table)[N], int32_t val
 bool oxCAnimator::readScript(oxCScript* script) {
     if (!script || script->readTokenType() != oxTOKEN_OPEN)
         return false;
+    // Told first: a block that fails half-way has changed settings too.
+    onSettingsChanged();
     for (;;) {
         oxTokenType token = script->readTokenType();
         if (token == oxTOKEN_CLOSE)

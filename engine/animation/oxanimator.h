@@ -67,20 +67,38 @@ class oxCAnimator {
     oxAnimatorMode getMode() const { return mode; }
     bool isFinished() const { return finished; }
 
-    void setUpdateMode(oxAnimatorUpdateMode m) { update_mode = m; }
+    void setUpdateMode(oxAnimatorUpdateMode m) {
+        update_mode = m;
+        onSettingsChanged();
+    }
     oxAnimatorUpdateMode getUpdateMode() const { return update_mode; }
-    void setFrameStep(int step) { frame_step = step; }
+    void setFrameStep(int step) {
+        frame_step = step;
+        onSettingsChanged();
+    }
     int getFrameStep() const { return frame_step; }
     void setFrameRate(int rate) { frame_rate = rate; }
     int getFrameRate() const { return frame_rate; }
 
-    void setDuration(float d) { duration = d; }
+    void setDuration(float d) {
+        duration = d;
+        onSettingsChanged();
+    }
     float getDuration() const { return duration; }
-    void setPhase(float p) { phase = p; }
+    void setPhase(float p) {
+        phase = p;
+        onSettingsChanged();
+    }
     float getPhase() const { return phase; }
-    void setDelay(float d) { oneshot_delay = d; }
+    void setDelay(float d) {
+        oneshot_delay = d;
+        onSettingsChanged();
+    }
     float getDelay() const { return oneshot_delay; }
-    void setStartTime(float t) { start_time = t; }
+    void setStartTime(float t) {
+        start_time = t;
+        onSettingsChanged();
+    }
     float getStartTime() const { return start_time; }
     void setAnimData(uint32_t d) { animData = d; }
     uint32_t getAnimData() const { return animData; }
@@ -125,6 +143,21 @@ class oxCAnimator {
 
     // Writes the state as text, one line a field.
     void dump(oxCFile* file);
+
+    // Whether needToUpdate and getInterpolatedTime change nothing and answer the same on every
+    // frame while the settings stay as they are: no delayed start waiting, no duration change
+    // running, and a held mode (or no duration).
+    bool holdsStill() const {
+        return !delay_active && !(variableDuration && durationChangeEnd > 0.0f) &&
+               (duration == 0.0f || mode == oxANIMATOR_OFF || mode == oxANIMATOR_ORIGIN ||
+                mode == oxANIMATOR_FINISHED);
+    }
+
+  protected:
+    // Called after every change of the settings or the run from outside the frame's own steps
+    // (the setters, the script, an assignment); an owner that stops updating while its
+    // animation holds still wakes up here.
+    virtual void onSettingsChanged() {}
 
   private:
     void startRun(); // start time, delayed start and duration change of a new run

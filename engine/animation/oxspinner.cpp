@@ -21,10 +21,19 @@ oxCSpinner::~oxCSpinner() {
 }
 
 void oxCSpinner::update() {
-    if (needToUpdate() && first_child) {
-        const float t = getInterpolatedTime();
-        first_child->setRotation(axis, min_angle + t * (max_angle - min_angle), OX_TRANSFORM_SET);
+    // Asked before the steps below, which change nothing while it holds.
+    bool still = holdsStill();
+    if (needToUpdate()) {
+        if (first_child) {
+            const float t = getInterpolatedTime();
+            const float angle = min_angle + t * (max_angle - min_angle);
+            first_child->setRotation(axis, angle, OX_TRANSFORM_SET);
+            still = still && first_child->holdsRotation(axis, angle);
+        }
+    } else {
+        still = false; // a frame left out of a periodic update has no angle to compare
     }
+    settled = still;
     updateChildren();
 }
 

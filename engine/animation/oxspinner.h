@@ -23,16 +23,34 @@ class oxCSpinner : public oxCNode, public oxCAnimator {
     const char* getTypeString() override { return "spinner"; }
     void render(oxCRenderContext* ctx) override;
     void update() override;
+    // While settled: the animation holds one angle and the first child holds its bits.
+    bool updatesOnlyChildren() const override { return settled; }
 
-    void setAxis(oxAxis a) { axis = a; }
+    void setAxis(oxAxis a) {
+        axis = a;
+        wakeUpdate();
+    }
     oxAxis getAxis() const { return axis; }
-    void setMinAngle(float degrees) { min_angle = degrees; }
+    void setMinAngle(float degrees) {
+        min_angle = degrees;
+        wakeUpdate();
+    }
     float getMinAngle() const { return min_angle; }
-    void setMaxAngle(float degrees) { max_angle = degrees; }
+    void setMaxAngle(float degrees) {
+        max_angle = degrees;
+        wakeUpdate();
+    }
     float getMaxAngle() const { return max_angle; }
+
+  protected:
+    void onSettingsChanged() override { wakeUpdate(); }
 
   private:
     oxAxis axis = OX_AXIS_X;
     float min_angle = 0.0f;
     float max_angle = 0.0f;
+    // The last update found the animation holding still and the first child (if any) holding
+    // the angle: the next would change nothing. Whatever can change that wakes the update: the
+    // settings here and the animator's, a turn set on a child, the first child moved.
+    bool settled = false;
 };

@@ -150,6 +150,8 @@ void oxCNode::detach() {
         if (w->current == this)
             w->current = nullptr;
     }
+    if (!prev)
+        wakeParent();
     if (parent && parent->last_child == this)
         parent->last_child = prev;
     if (prev)
@@ -208,6 +210,8 @@ void oxCNode::swapWithPrev() {
     oxCNode* p = prev;
     if (!p)
         return;
+    if (!p->prev)
+        wakeParent();
     oxCNode* before = p->prev;
     oxCNode* after = next;
     if (before)

@@ -208,8 +208,9 @@ class oxCNode : public oxCScriptedObject {
     virtual const oxCBox3d& getBoundingBox();
     virtual void render(oxCRenderContext* ctx) = 0;
     virtual void update() = 0;
-    // True for the types whose update is the shared step alone (updateChildren): a node of such
-    // a type whose own step and whole subtree do nothing is passed by (see children_idle).
+    // True while the node's update is the shared step alone (updateChildren): a node whose own
+    // step and whole subtree do nothing is passed by (see children_idle). Always for some
+    // types; a type whose answer can turn false calls wakeUpdate when it does.
     virtual bool updatesOnlyChildren() const { return false; }
     virtual void onTransformed();
     // Whether the node (or, with subtree, any node below it) uses the resource.
@@ -342,6 +343,16 @@ class oxCNode : public oxCScriptedObject {
         if (op != OX_TRANSFORM_SET || !holdsRotation(axis, value))
             changeRotation(axis, value, op);
     }
+    // Whether the component the axis form of setRotation writes holds the value's bits; never
+    // while the turn holds a NaN (the value's or another component's): the setter compares the
+    // whole turn, and a NaN differs from itself.
+    bool holdsRotation(oxAxis axis, float value) const {
+        if (axis < OX_AXIS_X || axis > OX_AXIS_Z)
+            return false;
+        const oxCVector3d& target = inertial_damping > 0.0f ? required_rotation : rotation;
+        return target == target &&
+               std::bit_cast<uint32_t>(target[unsigned(axis)]) == std::bit_cast<uint32_t>(value);
+    }
     void setScale(const oxCVector3d& v, oxTransformOp op);
     void setScale(oxAxis axis, float value, oxTransformOp op);
     void setPivot(const oxCVector3d& v, oxTransformOp op);
@@ -455,7 +466,7 @@ class oxCNode : public oxCScriptedObject {
         return (state & 0xFFu) | (global_bounds_valid ? kWorldBoundsCached : 0u) |
                (collision_bounds_valid ? kCollisionBoundsCached : 0u);
     }
-    // Whether the node's update and its whole subtree's do nothing: a type whose update is the
+    // Whether the node's update and its whole subtree's do nothing: an update that is the
     // shared step alone, no targeting (target name, at-camera option, damping), no ground
     // placement, and every child's subtree idle as found by the last walk.
     bool isUpdateIdle() const {
@@ -463,21 +474,17 @@ class oxCNode : public oxCScriptedObject {
                !(options & (OX_NODE_AT_CAMERA | OX_NODE_ON_GROUND)) && updatesOnlyChildren();
     }
     // Every change that can make a node's update do something (an option, a target, damping, a
-    // child linked) calls this on the node: it and all its ancestors walk their children again
-    // at the next update.
+    // child linked or moved first, a turn set on a child) calls this on the node: it and all its
+    // ancestors walk their children again at the next update.
     void wakeUpdate() {
         for (oxCNode* n = this; n; n = n->parent)
             n->children_idle = false;
     }
-    // Whether the component the axis form of setRotation writes holds the value's bits; never
-    // while the turn holds a NaN (the value's or another component's): the setter compares the
-    // whole turn, and a NaN differs from itself.
-    bool holdsRotation(oxAxis axis, float value) const {
-        if (axis < OX_AXIS_X || axis > OX_AXIS_Z)
-            return false;
-        const oxCVector3d& target = inertial_damping > 0.0f ? required_rotation : rotation;
-        return target == target &&
-               std::bit_cast<uint32_t>(target[unsigned(axis)]) == std::bit_cast<uint32_t>(value);
+    // A turn set on the node or its place among its siblings changed: a parent that turns its
+    // first child (a spinner) looks at it again.
+    void wakeParent() {
+        if (parent)
+            parent->wakeUpdate();
     }
     void changeRotation(oxAxis axis, float value, oxTransformOp op);
     const oxCMatrix4d& calcMatrix();

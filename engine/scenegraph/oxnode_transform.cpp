@@ -291,6 +291,7 @@ void oxCNode::setTranslation(oxAxis axis, float value, oxTransformOp op) {
 void oxCNode::setRotation(const oxCVector3d& v, oxTransformOp op) {
     if (options & OX_NODE_LOCK_ROTATION)
         return;
+    wakeParent();
     if (inertial_damping > 0.0f) {
         // The rotation eases towards the required one in doTargeting.
         const oxCVector3d old = required_rotation;
@@ -314,6 +315,7 @@ void oxCNode::setRotation(const oxCVector3d& v, oxTransformOp op) {
 void oxCNode::changeRotation(oxAxis axis, float value, oxTransformOp op) {
     if ((options & OX_NODE_LOCK_ROTATION) || !validAxis(axis))
         return;
+    wakeParent();
     oxCVector3d& target = inertial_damping > 0.0f ? required_rotation : rotation;
     const oxCVector3d old = target;
     if (applyComponent(target[axis], value, op) && target != old)
@@ -359,6 +361,7 @@ void oxCNode::setPivot(oxAxis axis, float value, oxTransformOp op) {
 void oxCNode::resetTransforms() {
     translation = rotation = required_rotation = pivot = oxCVector3d();
     scale = oxCVector3d(1.0f, 1.0f, 1.0f);
+    wakeParent();
     onTransformed();
 }
 

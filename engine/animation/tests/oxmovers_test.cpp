@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -16,6 +21,7 @@ using oxanimtest::DrawTest;
 using oxanimtest::holdAt;
 using oxanimtest::ScriptTest;
 using oxtest::FrameNode;
+using oxtest::IdleFrameNode;
 
 // A play-once run that is over: the first look at its time ends it.
 void runOut(oxCAnimator& a) {
@@ -111,6 +117,186 @@ TEST(oxCMovers, TheSpinnerTurnsItsFirstChildAboutOneAxisOnly) {
         (axis == OX_AXIS_X ? expected.x : axis == OX_AXIS_Y ? expected.y : expected.z) = 60.0f;
         EXPECT_EQ(child->getRotation(), expected) << axis;
     }
+}
+
+// A spinner between an idle parent and two idle children, which counts its updates. The rig
+// walked through its parent has the spinner passed by while the last update found it settled;
+// the other rig's spinner is updated directly every frame, as before there was any passing by.
+class CountedSpinner : public oxCSpinner {
+  public:
+    void update() override {
+        ++updates;
+        oxCSpinner::update();
+    }
+    int updates = 0;
+};
+
+struct SpinnerRig {
+    IdleFrameNode top{OX_NODE_TYPE_GROUP, "top"};
+    CountedSpinner* spinner = new CountedSpinner;
+    IdleFrameNode* first = new IdleFrameNode(OX_NODE_TYPE_GROUP, "first");
+    IdleFrameNode* second = new IdleFrameNode(OX_NODE_TYPE_GROUP, "second");
+    SpinnerRig(float from, float to) {
+        top.addChild(spinner);
+        spinner->addChild(first);
+        spinner->addChild(second);
+        spinner->setAxis(OX_AXIS_Y);
+        spinner->setMinAngle(from);
+        spinner->setMaxAngle(to);
+    }
+    // The first child now (the second once the first has gone or moved behind it).
+    oxCNode* turned() { return spinner->getFirstChild(); }
+};
+
+// The two rigs agree bit for bit: the turned child's turn, the animator's mode, end and duration.
+void expectAlike(SpinnerRig& walked, SpinnerRig& updated, const std::string& where) {
+    const oxCVector3d& a = walked.turned()->getRotation();
+    const oxCVector3d& b = updated.turned()->getRotation();
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+        << where << ": " << a.x << " " << a.y << " " << a.z << " against " << b.y;
+    EXPECT_EQ(walked.spinner->getMode(), updated.spinner->getMode()) << where;
+    EXPECT_EQ(walked.spinner->isFinished(), updated.spinner->isFinished()) << where;
+    EXPECT_EQ(std::bit_cast<uint32_t>(walked.spinner->getDuration()),
+              std::bit_cast<uint32_t>(updated.spinner->getDuration()))
+        << where;
+}
+
+// One frame at clock time t: the walked rig through its parent, the other spinner directly.
+void frame(SpinnerRig& walked, SpinnerRig& updated, float t) {
+    oxCAnimator::setTime(t, false);
+    walked.top.update();
+    updated.spinner->update();
+}
+
+TEST(oxCMovers, ASpinnerPassedByWhileSettledTurnsItsChildAsOneUpdatedEveryFrame) {
+    const struct {
+        const char* what;
+        std::function<void(oxCSpinner&)> start;
+    } cases[] = {
+        {"held at the origin", [](oxCSpinner& s) { holdAt(s, 0.25f); }},
+        {"off at a phase",
+         [](oxCSpinner& s) {
+             holdAt(s, 0.5f);
+             s.setMode(oxANIMATOR_OFF);
+         }},
+        {"looping without a duration",
+         [](oxCSpinner& s) {
+             s.setDuration(0.0f);
+             s.setMode(oxANIMATOR_LOOPFORWARD);
+         }},
+        {"looping",
+         [](oxCSpinner& s) {
+             s.setDuration(0.7f);
+             s.setMode(oxANIMATOR_LOOPFORWARD);
+         }},
+        {"ping-pong",
+         [](oxCSpinner& s) {
+             s.setDuration(0.9f);
+             s.setMode(oxANIMATOR_PINGPONG);
+         }},
+        {"played once, then finished",
+         [](oxCSpinner& s) {
+             s.setDuration(0.35f);
+             s.setMode(oxANIMATOR_PLAYONCE);
+         }},
+        {"played once between equal angles, as a turret turns",
+         [](oxCSpinner& s) {
+             s.setMinAngle(30.0f);
+             s.setMaxAngle(30.0f);
+             s.setDuration(0.45f);
+             s.setMode(oxANIMATOR_PLAYONCE);
+         }},
+        {"a delayed start",
+         [](oxCSpinner& s) {
+             s.setDuration(0.3f);
+             s.setDelay(0.45f);
+             s.setMode(oxANIMATOR_PLAYONCE);
+         }},
+        {"finished while its duration still changes",
+         [](oxCSpinner& s) {
+             s.setVariableDuration(true, 0.3f, 0.8f, 0.9f);
+             s.setDuration(0.3f);
+             s.setMode(oxANIMATOR_PLAYONCE);
+         }},
+        {"every third frame",
+         [](oxCSpinner& s) {
+             s.setUpdateMode(oxANIMATOR_PERIODIC);
+             s.setFrameStep(3);
+             s.setDuration(0.5f);
+             s.setMode(oxANIMATOR_LOOPFORWARD);
+         }},
+    };
+    for (const auto& c : cases) {
+        oxCAnimator::setTime(0.0f, true);
+        SpinnerRig walked(10.0f, 50.0f), updated(10.0f, 50.0f);
+        c.start(*walked.spinner);
+        c.start(*updated.spinner);
+        for (int f = 1; f <= 30; ++f) {
+            frame(walked, updated, 0.1f * float(f));
+            expectAlike(walked, updated, std::string(c.what) + ", frame " + std::to_string(f));
+        }
+    }
+    oxCAnimator::setTime(0.0f, true);
+}
+
+TEST(oxCMovers, EveryChangeThatWouldTurnTheChildAgainWakesASettledSpinner) {
+    const struct {
+        const char* what;
+        float from, to; // the angles; held at phase 0.25
+        std::function<void(SpinnerRig&)> change;
+    } cases[] = {
+        {"a turn about its axis set on the child", 10.0f, 50.0f,
+         [](SpinnerRig& r) { r.first->setRotation(OX_AXIS_Y, 5.0f, OX_TRANSFORM_SET); }},
+        {"the whole turn set on the child", 10.0f, 50.0f,
+         [](SpinnerRig& r) { r.first->setRotation(oxCVector3d(1, 2, 3), OX_TRANSFORM_SET); }},
+        {"a zero's sign set on the child", 0.0f, 0.0f,
+         [](SpinnerRig& r) { r.first->setRotation(oxCVector3d(0, -0.0f, 0), OX_TRANSFORM_SET); }},
+        {"the child's transforms reset", 10.0f, 50.0f,
+         [](SpinnerRig& r) { r.first->resetTransforms(); }},
+        {"the first child gone", 10.0f, 50.0f, [](SpinnerRig& r) { delete r.first; }},
+        {"the second child moved first", 10.0f, 50.0f,
+         [](SpinnerRig& r) { r.second->swapWithPrev(); }},
+        {"the axis", 10.0f, 50.0f, [](SpinnerRig& r) { r.spinner->setAxis(OX_AXIS_Z); }},
+        {"the smaller angle", 10.0f, 50.0f, [](SpinnerRig& r) { r.spinner->setMinAngle(20.0f); }},
+        {"the larger angle", 10.0f, 50.0f, [](SpinnerRig& r) { r.spinner->setMaxAngle(90.0f); }},
+        {"the phase", 10.0f, 50.0f, [](SpinnerRig& r) { r.spinner->setPhase(0.75f); }},
+        {"the duration", 10.0f, 50.0f, [](SpinnerRig& r) { r.spinner->setDuration(0.0f); }},
+        {"the mode", 10.0f, 50.0f,
+         [](SpinnerRig& r) { r.spinner->setMode(oxANIMATOR_LOOPFORWARD); }},
+        {"the run, with a delayed start", 10.0f, 50.0f,
+         [](SpinnerRig& r) {
+             oxCAnimator::runState run = r.spinner->getRunState();
+             run.startTime = oxCAnimator::getTime() + 0.25f;
+             run.delayActive = true;
+             r.spinner->setRunState(run);
+         }},
+        {"an assignment", 10.0f, 50.0f,
+         [](SpinnerRig& r) {
+             oxCSpinner other;
+             other.setDuration(0.5f);
+             other.setMode(oxANIMATOR_PINGPONG);
+             static_cast<oxCAnimator&>(*r.spinner) = other;
+         }},
+    };
+    for (const auto& c : cases) {
+        oxCAnimator::setTime(0.0f, true);
+        SpinnerRig walked(c.from, c.to), updated(c.from, c.to);
+        holdAt(*walked.spinner, 0.25f);
+        holdAt(*updated.spinner, 0.25f);
+        for (int f = 1; f <= 3; ++f)
+            frame(walked, updated, 0.1f * float(f));
+        const int settledAt = walked.spinner->updates;
+        frame(walked, updated, 0.4f);
+        EXPECT_EQ(walked.spinner->updates, settledAt) << c.what << ": passed by once settled";
+        c.change(walked);
+        c.change(updated);
+        for (int f = 5; f <= 12; ++f) {
+            frame(walked, updated, 0.1f * float(f));
+            expectAlike(walked, updated, std::string(c.what) + ", frame " + std::to_string(f));
+        }
+        EXPECT_GT(walked.spinner->updates, settledAt) << c.what;
+    }
+    oxCAnimator::setTime(0.0f, true);
 }
 
 class MoverDrawing : public DrawTest {};

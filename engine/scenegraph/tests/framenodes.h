@@ -81,6 +81,14 @@ class FrameNode : public oxCNode {
     std::function<void(FrameNode*)> onUpdate;
 };
 
+// A frame node whose update is the shared step alone: its parent's walk passes it by once it
+// and its siblings were found idle, and each update it does get is logged.
+class IdleFrameNode : public FrameNode {
+  public:
+    using FrameNode::FrameNode;
+    bool updatesOnlyChildren() const override { return true; }
+};
+
 // The recording context as the active context of a loaded test driver, open in virtual
 // 640 x 480 units, with the viewport "camera" selected: the eye at the origin looking along +z
 // (near 1, far 100, field of view 90), clipping on against all planes.

@@ -22,6 +22,7 @@
 
 using oxtest::frameEvents;
 using oxtest::FrameNode;
+using oxtest::IdleFrameNode;
 
 namespace {
 
@@ -109,14 +110,6 @@ TEST_F(SceneUpdate, NodesAreRecordedForTargetingByTargetCameraOrDamping) {
     loose.setInertialDamping(4.0f);
     loose.updateChildren();
 }
-
-// A frame node whose update is the shared step alone: its parent's walk passes it by once it
-// and its siblings were found idle, and each update it does get is logged.
-class IdleFrameNode : public FrameNode {
-  public:
-    using FrameNode::FrameNode;
-    bool updatesOnlyChildren() const override { return true; }
-};
 
 // A node with a target name has work at every update, so its parent walks its children every
 // time; the walk reads that from a flag beside the links, which must follow the name through
