@@ -825,6 +825,53 @@ TEST_F(frameUpdate, TheSightIndexAnswersObjectsMovedIntoACellInTheOrderOfTheirMo
     theObjectMap->dropIndex();
 }
 
+// The index passes over the spotter's own without reading them. An object given to another owner
+// while the index holds is answered as its new owner makes it: as the cells answer it.
+TEST_F(frameUpdate, TheSightIndexAnswersObjectsGivenToAnotherOwnerAsTheCellsDo) {
+    const struct {
+        const char* what;
+        player* asking; // the spotter's owner
+        player* before;
+        player* after;
+        bool answered;
+        bool givenFirst = false; // filed before the spotter's own: the owners' places change
+    } cases[] = {
+        {"one of the spotter's own given to an enemy", red, red, blue, true},
+        {"an enemy's given to the spotter's owner", red, blue, red, false},
+        {"an enemy's given to another enemy", red, blue, neutral, true},
+        {"one of the spotter's own kept", red, red, red, false},
+        {"an enemy's kept", red, blue, blue, true},
+        {"an enemy's filed first", red, blue, blue, true, true},
+        {"asked with no owner", nullptr, red, blue, true},
+        {"asked for an owner with nothing indexed", green, red, red, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frameUnit* given = c.givenFirst ? make(c.before, kTank, objpos(104, 0, 101)) : nullptr;
+        frameUnit* own = make(red, kTank, objpos(100, 0, 100));
+        if (!given)
+            given = make(c.before, kTank, objpos(104, 0, 101));
+        frameUnit* enemy = make(blue, kTank, objpos(98, 0, 105));
+        theObjectMap->indexCommandObjects();
+        given->setOwner(c.after);
+        std::vector<ObjectMap::sighting> got;
+        theObjectMap->enemiesInRadius(own->updatePosition(), 10.0f, c.asking, got);
+        const auto cells = radiusQueryOfToday(own->updatePosition(), 10.0f, c.asking);
+        ASSERT_EQ(got.size(), cells.size());
+        bool answered = false;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].object, cells[i].first) << "#" << i;
+            EXPECT_EQ(got[i].distanceSquared, cells[i].second) << "#" << i;
+            answered = answered || got[i].object == given;
+        }
+        EXPECT_EQ(answered, c.answered);
+        theObjectMap->dropIndex();
+        given->setOwner(c.before); // the owner's object store still holds it
+        for (frameUnit* o : {own, given, enemy})
+            remove(o);
+    }
+}
+
 // ---- frame service ----------------------------------------------------------------------------
 
 // The walk of a back-and-forth path: each move goes out as an order message, comes back through
