@@ -651,22 +651,23 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
         reportQueryProblem("ObjectMap: a query was opened while another was being drained");
     queryOpen = false;
     // The cells of the range and the buckets of the box a little wider (an object on the
-    // circle's edge may lie a rounding outside it), each corner placed as one place alone.
+    // circle's edge may lie a rounding outside it), each corner placed as one place alone. A
+    // negative radius measures as its length does: its box is that of the length.
     float cellPlaces[4], bucketPlaces[4];
     clampedPlaces({x - r, x + r, z - r, z + r}, cellsPerUnit, cellsPerSide, cellPlaces);
-    const float wider = r + 0.01f + (std::fabs(x) + std::fabs(z) + r) * 1e-5f;
+    const float reach = std::fabs(r);
+    const float wider = reach + 0.01f + (std::fabs(x) + std::fabs(z) + reach) * 1e-5f;
     const float lastColumn = float(s.columns - 1), lastRow = float(s.rows - 1);
     clampedPlaces({x - wider, x + wider, z - wider, z + wider},
                   {s.columnsPerUnit, s.columnsPerUnit, s.rowsPerUnit, s.rowsPerUnit},
                   {lastColumn, lastColumn, lastRow, lastRow}, bucketPlaces);
-    const int cx0 = int(cellPlaces[0]), cx1 = int(cellPlaces[1]);
-    const int cz0 = int(cellPlaces[2]), cz1 = int(cellPlaces[3]);
+    // The cells query reads from its first corner's cell on, and that cell at least when the
+    // corners come the other way round (a negative radius).
+    const int cx0 = int(cellPlaces[0]), cx1 = std::max(cx0, int(cellPlaces[1]));
+    const int cz0 = int(cellPlaces[2]), cz1 = std::max(cz0, int(cellPlaces[3]));
     const int32_t firstCell = packedCell(cx0, cz0), lastCell = packedCell(cx1, cz1);
     const int bx0 = int(bucketPlaces[0]), bx1 = int(bucketPlaces[1]);
-    // No rows when the range has no cells or no columns of buckets (a negative radius).
-    const bool empty = cx1 < cx0 || cz1 < cz0 || bx1 < bx0;
-    const int bz0 = int(bucketPlaces[2]);
-    const int bz1 = empty ? bz0 - 1 : int(bucketPlaces[3]);
+    const int bz0 = int(bucketPlaces[2]), bz1 = int(bucketPlaces[3]);
     // The records that stand within the circle in a cell of the range, then those of an enemy
     // (the index made room for all its records in both lists).
     const float* const xs = s.xs.data();

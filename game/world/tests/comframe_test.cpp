@@ -683,6 +683,34 @@ TEST_F(frameUpdate, TheSightIndexAnswersAsTheCellsForEveryRadius) {
     EXPECT_GT(compared, 100);
 }
 
+// A negative radius names its box's corners the other way round: the cells read from the first
+// corner's cell on, at least that one cell, and answer what stands within the radius's length
+// there. Centres a rounding either side of the borders of cells (16) and buckets (2), objects at
+// the centre and close by on either side: the index answers as the cells do.
+TEST_F(frameUpdate, TheSightIndexAnswersAsTheCellsForNegativeRadiiAtBorders) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float borders[] = {std::nextafter(128.0f, -inf), 128.0f, 128.0005f, 129.9f, 130.0f,
+                             std::nextafter(16.0f, inf)};
+    const float radii[] = {-0.5f, -0.001f, -0.0f, -1e-30f, -3.0f};
+    const float offsets[] = {0.0f, 0.0004f, -0.0004f, 0.2f, -0.2f, 2.5f};
+    player* owners[] = {blue, neutral};
+    int n = 0;
+    for (float x : borders)
+        for (float dx : offsets)
+            for (float dz : {0.0f, 0.2f})
+                make(owners[n++ % 2], kTank, objpos(x + dx, 0, 100 + dz));
+    int compared = 0;
+    theObjectMap->indexCommandObjects();
+    for (float x : borders)
+        for (float r : radii)
+            for (float z : {100.0f, 96.0f}) {
+                SCOPED_TRACE(::testing::Message() << "at " << x << ", " << z << " radius " << r);
+                compared += askTheIndexAndTheCells(objpos(x, 0, z), r, red);
+            }
+    theObjectMap->dropIndex();
+    EXPECT_GT(compared, 20);
+}
+
 // Objects on the edges of the index's buckets (2 units wide, 16 deep) and of the grid's cells (16)
 // and a rounding either side, on and past the level's edges, at infinities and at no number, and
 // on the rims of circles of whole distances; asked from centres on such edges with radii that end
