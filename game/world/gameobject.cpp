@@ -216,6 +216,9 @@ void game_object::setOwner(player* newOwner) {
     player* old = owner;
     game_object::setColourIndex(newOwner);
     owner = newOwner;
+    // The grid's sight index keeps each command object's owner.
+    if (old != newOwner && mapEntry.category == OBJMAP_COMMAND && theObjectMap)
+        theObjectMap->dropIndex();
     if (node && owner && objType != kFlagType)
         node->setCollisionTargetMask(owner->getCollisionMask());
     if (old && objType >= 1 && objType <= kLastBuilding) {

@@ -103,6 +103,13 @@ struct ObjectMap::sightIndex {
     std::vector<float> xs, ys, zs;
     // The entry's cell as column | row << 16 (two 16-bit lanes for the range test).
     std::vector<int32_t> cellOf;
+    // The object's owner as its place in owners: the scan passes over a spotter's own without
+    // reading them (an owner's change drops the index).
+    std::vector<int32_t> ownerOf;
+    std::vector<const player*> owners;
+    // The last owner a query asked for and its place (-1: none of the records').
+    const player* askedOwner = nullptr;
+    int32_t askedPlace = -1;
     // The radius query's order of the record: cell << 32 | rank, the rank following the stamps
     // of the cell's entries (a record filed anew while the index holds ranks after all).
     std::vector<uint64_t> orderOf;
@@ -114,7 +121,7 @@ struct ObjectMap::sightIndex {
     // level's units are counted.
     struct filedRecord {
         float x, y, z;
-        int32_t bucket, cell;
+        int32_t bucket, cell, owner;
         ObjectMapEntry* entry;
     };
     std::vector<filedRecord> filed;
@@ -141,6 +148,11 @@ struct ObjectMap::sightIndex {
     size_t bucketOf(float x, float z) const {
         return size_t(place(z, rowsPerUnit, rows)) * size_t(columns) +
                size_t(place(x, columnsPerUnit, columns));
+    }
+    // The owner's place in owners, -1 when no record has it.
+    int32_t placeOf(const player* owner) const {
+        const auto found = std::find(owners.begin(), owners.end(), owner);
+        return found == owners.end() ? -1 : int32_t(found - owners.begin());
     }
 };
 
@@ -180,10 +192,11 @@ void clampedPlaces(const float (&coordinates)[4], float perUnit, int side, float
 }
 
 // The lanes of records from..from + 3 that stand within the circle (the distance as the radius
-// query measures it: dx * dx + dz * dz, single precision, no fused multiply-add) and whose cell
-// lies in the range lo..hi (packed as packedCell).
-unsigned passingLanes(const float* xs, const float* zs, const int32_t* cells, size_t from, float x,
-                      float z, float radiusSquared, int32_t lo, int32_t hi) {
+// query measures it: dx * dx + dz * dz, single precision, no fused multiply-add), whose cell
+// lies in the range lo..hi (packed as packedCell) and whose owner is not the place own.
+unsigned passingLanes(const float* xs, const float* zs, const int32_t* cells, const int32_t* owners,
+                      size_t from, float x, float z, float radiusSquared, int32_t lo, int32_t hi,
+                      int32_t own) {
 #if defined(__SSE2__)
     const __m128 dx = _mm_sub_ps(_mm_set1_ps(x), _mm_loadu_ps(xs + from));
     const __m128 dz = _mm_sub_ps(_mm_set1_ps(z), _mm_loadu_ps(zs + from));
@@ -192,7 +205,9 @@ unsigned passingLanes(const float* xs, const float* zs, const int32_t* cells, si
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + from));
     const __m128i outside = _mm_or_si128(_mm_cmpgt_epi16(_mm_set1_epi32(lo), c),
                                          _mm_cmpgt_epi16(c, _mm_set1_epi32(hi)));
-    const __m128i inside = _mm_cmpeq_epi32(outside, _mm_setzero_si128());
+    const __m128i mine = _mm_cmpeq_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(owners + from)), _mm_set1_epi32(own));
+    const __m128i inside = _mm_andnot_si128(mine, _mm_cmpeq_epi32(outside, _mm_setzero_si128()));
     return unsigned(_mm_movemask_ps(_mm_and_ps(near, _mm_castsi128_ps(inside))));
 #else
     unsigned lanes = 0;
@@ -203,7 +218,7 @@ unsigned passingLanes(const float* xs, const float* zs, const int32_t* cells, si
         const int32_t column = int16_t(c & 0xFFFF), row = c >> 16;
         const bool inCells = column >= int16_t(lo & 0xFFFF) && column <= int16_t(hi & 0xFFFF) &&
                              row >= lo >> 16 && row <= hi >> 16;
-        if (dx * dx + dz * dz <= radiusSquared && inCells)
+        if (dx * dx + dz * dz <= radiusSquared && inCells && owners[from + i] != own)
             lanes |= 1u << i;
     }
     return lanes;
@@ -513,10 +528,15 @@ void ObjectMap::indexCommandObjects() {
     s.firstInBucket.assign(buckets + 1, 0);
     s.filed.clear();
     s.unrefreshed.clear();
+    s.owners.clear();
+    s.askedOwner = nullptr;
+    s.askedPlace = -1;
     const auto earlierFiled = [](const sightIndex::filedRecord& a,
                                  const sightIndex::filedRecord& b) {
         return a.entry->filingOrder < b.entry->filingOrder;
     };
+    const player* lastOwner = nullptr;
+    int32_t lastPlace = -1;
     const size_t cellCount = size_t(cellsPerSide) * size_t(cellsPerSide);
     for (size_t c = 0; c < cellCount; ++c) {
         const oxCList<ObjectMapEntry*>& list = cells[c].lists[OBJMAP_COMMAND];
@@ -526,7 +546,18 @@ void ObjectMap::indexCommandObjects() {
             ObjectMapEntry* entry = list.items[i];
             const objpos at = entry->object->livePosition();
             const int32_t b = int32_t(s.bucketOf(at.x, at.z));
-            s.filed.push_back({at.x, at.y, at.z, b, int32_t(entry->cell - cells), entry});
+            // Neighbours are mostly of one owner: the last one's place is kept.
+            const player* owner = entry->object->owner;
+            if (owner != lastOwner || lastPlace < 0) {
+                lastOwner = owner;
+                lastPlace = s.placeOf(owner);
+                if (lastPlace < 0) {
+                    lastPlace = int32_t(s.owners.size());
+                    s.owners.push_back(owner);
+                }
+            }
+            s.filed.push_back(
+                {at.x, at.y, at.z, b, int32_t(entry->cell - cells), lastPlace, entry});
             ++s.firstInBucket[size_t(b) + 1];
             stamped = stamped && (i == 0 || list.items[i - 1]->filingOrder < entry->filingOrder);
             const int32_t type = entry->object->objType;
@@ -545,6 +576,7 @@ void ObjectMap::indexCommandObjects() {
     for (auto* v : {&s.xs, &s.ys, &s.zs})
         v->resize(count + kLanes - 1);
     s.cellOf.resize(count + kLanes - 1);
+    s.ownerOf.resize(count + kLanes - 1);
     s.orderOf.resize(count);
     s.objects.resize(count);
     s.stamps.resize(count);
@@ -560,6 +592,7 @@ void ObjectMap::indexCommandObjects() {
         s.ys[k] = f.y;
         s.zs[k] = f.z;
         s.cellOf[k] = packedCell(f.cell % cellsPerSide, f.cell / cellsPerSide);
+        s.ownerOf[k] = f.owner;
         s.orderOf[k] = uint64_t(uint32_t(f.cell)) << 32 | uint64_t(i);
         s.objects[k] = f.entry->object;
         s.stamps[k] = f.entry->filingOrder;
@@ -618,27 +651,35 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
         reportQueryProblem("ObjectMap: a query was opened while another was being drained");
     queryOpen = false;
     // The cells of the range and the buckets of the box a little wider (an object on the
-    // circle's edge may lie a rounding outside it), each corner placed as one place alone.
+    // circle's edge may lie a rounding outside it), each corner placed as one place alone. A
+    // negative radius measures as its length does: its box is that of the length.
     float cellPlaces[4], bucketPlaces[4];
     clampedPlaces({x - r, x + r, z - r, z + r}, cellsPerUnit, cellsPerSide, cellPlaces);
-    const float wider = r + 0.01f + (std::fabs(x) + std::fabs(z) + r) * 1e-5f;
+    const float reach = std::fabs(r);
+    const float wider = reach + 0.01f + (std::fabs(x) + std::fabs(z) + reach) * 1e-5f;
     const float lastColumn = float(s.columns - 1), lastRow = float(s.rows - 1);
     clampedPlaces({x - wider, x + wider, z - wider, z + wider},
                   {s.columnsPerUnit, s.columnsPerUnit, s.rowsPerUnit, s.rowsPerUnit},
                   {lastColumn, lastColumn, lastRow, lastRow}, bucketPlaces);
-    const int cx0 = int(cellPlaces[0]), cx1 = int(cellPlaces[1]);
-    const int cz0 = int(cellPlaces[2]), cz1 = int(cellPlaces[3]);
+    // The cells query reads from its first corner's cell on, and that cell at least when the
+    // corners come the other way round (a negative radius).
+    const int cx0 = int(cellPlaces[0]), cx1 = std::max(cx0, int(cellPlaces[1]));
+    const int cz0 = int(cellPlaces[2]), cz1 = std::max(cz0, int(cellPlaces[3]));
     const int32_t firstCell = packedCell(cx0, cz0), lastCell = packedCell(cx1, cz1);
     const int bx0 = int(bucketPlaces[0]), bx1 = int(bucketPlaces[1]);
-    // No rows when the range has no cells or no columns of buckets (a negative radius).
-    const bool empty = cx1 < cx0 || cz1 < cz0 || bx1 < bx0;
-    const int bz0 = int(bucketPlaces[2]);
-    const int bz1 = empty ? bz0 - 1 : int(bucketPlaces[3]);
+    const int bz0 = int(bucketPlaces[2]), bz1 = int(bucketPlaces[3]);
     // The records that stand within the circle in a cell of the range, then those of an enemy
     // (the index made room for all its records in both lists).
     const float* const xs = s.xs.data();
     const float* const zs = s.zs.data();
     const int32_t* const cellOf = s.cellOf.data();
+    const int32_t* const ownerOf = s.ownerOf.data();
+    // The spotter's own are its enemies only when it has no owner: else none of them passes.
+    if (owner != s.askedOwner) {
+        s.askedOwner = owner;
+        s.askedPlace = s.placeOf(owner);
+    }
+    const int32_t own = owner ? s.askedPlace : -1;
     const int32_t* const first = s.firstInBucket.data();
     const size_t side = size_t(s.columns);
     const float reachSquared = radiusSquared;
@@ -653,10 +694,12 @@ void ObjectMap::enemiesInRadius(const objpos& at, float r, player* owner,
         const size_t end = size_t(first[size_t(bz) * side + size_t(bx1) + 1]);
         size_t i = size_t(first[size_t(bz) * side + size_t(bx0)]);
         for (; i + kLanes <= end; i += kLanes)
-            take(i, passingLanes(xs, zs, cellOf, i, x, z, reachSquared, firstCell, lastCell));
+            take(i, passingLanes(xs, zs, cellOf, ownerOf, i, x, z, reachSquared, firstCell,
+                                 lastCell, own));
         // The run's last records, fewer than four: the lanes past its end belong to the next.
         if (i < end)
-            take(i, passingLanes(xs, zs, cellOf, i, x, z, reachSquared, firstCell, lastCell) &
+            take(i, passingLanes(xs, zs, cellOf, ownerOf, i, x, z, reachSquared, firstCell,
+                                 lastCell, own) &
                         ((1u << (end - i)) - 1));
     }
     sightIndex::answer* const answers = s.answers.data();

@@ -130,9 +130,10 @@ class ObjectMap {
         game_object* object;
         float distanceSquared;
     };
-    // Makes the index from where the command objects stand now; it holds until dropIndex, or
-    // until a command object's entry is filed, removed or changes its category (other than by a
-    // move to another cell), which drops it.
+    // Makes the index from where the command objects stand now and whose they are; it holds
+    // until dropIndex, or until a command object's entry is filed, removed or changes its
+    // category (other than by a move to another cell), which drops it. A command object given to
+    // another owner drops it too.
     void indexCommandObjects();
     void dropIndex() { indexed = false; }
     bool hasIndex() const { return indexed; }

@@ -683,6 +683,34 @@ TEST_F(frameUpdate, TheSightIndexAnswersAsTheCellsForEveryRadius) {
     EXPECT_GT(compared, 100);
 }
 
+// A negative radius names its box's corners the other way round: the cells read from the first
+// corner's cell on, at least that one cell, and answer what stands within the radius's length
+// there. Centres a rounding either side of the borders of cells (16) and buckets (2), objects at
+// the centre and close by on either side: the index answers as the cells do.
+TEST_F(frameUpdate, TheSightIndexAnswersAsTheCellsForNegativeRadiiAtBorders) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float borders[] = {std::nextafter(128.0f, -inf), 128.0f, 128.0005f, 129.9f, 130.0f,
+                             std::nextafter(16.0f, inf)};
+    const float radii[] = {-0.5f, -0.001f, -0.0f, -1e-30f, -3.0f};
+    const float offsets[] = {0.0f, 0.0004f, -0.0004f, 0.2f, -0.2f, 2.5f};
+    player* owners[] = {blue, neutral};
+    int n = 0;
+    for (float x : borders)
+        for (float dx : offsets)
+            for (float dz : {0.0f, 0.2f})
+                make(owners[n++ % 2], kTank, objpos(x + dx, 0, 100 + dz));
+    int compared = 0;
+    theObjectMap->indexCommandObjects();
+    for (float x : borders)
+        for (float r : radii)
+            for (float z : {100.0f, 96.0f}) {
+                SCOPED_TRACE(::testing::Message() << "at " << x << ", " << z << " radius " << r);
+                compared += askTheIndexAndTheCells(objpos(x, 0, z), r, red);
+            }
+    theObjectMap->dropIndex();
+    EXPECT_GT(compared, 20);
+}
+
 // Objects on the edges of the index's buckets (2 units wide, 16 deep) and of the grid's cells (16)
 // and a rounding either side, on and past the level's edges, at infinities and at no number, and
 // on the rims of circles of whole distances; asked from centres on such edges with radii that end
@@ -823,6 +851,53 @@ TEST_F(frameUpdate, TheSightIndexAnswersObjectsMovedIntoACellInTheOrderOfTheirMo
         EXPECT_EQ(cells[i].first, want[i]) << "#" << i;
     }
     theObjectMap->dropIndex();
+}
+
+// The index passes over the spotter's own without reading them. An object given to another owner
+// while the index holds is answered as its new owner makes it: as the cells answer it.
+TEST_F(frameUpdate, TheSightIndexAnswersObjectsGivenToAnotherOwnerAsTheCellsDo) {
+    const struct {
+        const char* what;
+        player* asking; // the spotter's owner
+        player* before;
+        player* after;
+        bool answered;
+        bool givenFirst = false; // filed before the spotter's own: the owners' places change
+    } cases[] = {
+        {"one of the spotter's own given to an enemy", red, red, blue, true},
+        {"an enemy's given to the spotter's owner", red, blue, red, false},
+        {"an enemy's given to another enemy", red, blue, neutral, true},
+        {"one of the spotter's own kept", red, red, red, false},
+        {"an enemy's kept", red, blue, blue, true},
+        {"an enemy's filed first", red, blue, blue, true, true},
+        {"asked with no owner", nullptr, red, blue, true},
+        {"asked for an owner with nothing indexed", green, red, red, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frameUnit* given = c.givenFirst ? make(c.before, kTank, objpos(104, 0, 101)) : nullptr;
+        frameUnit* own = make(red, kTank, objpos(100, 0, 100));
+        if (!given)
+            given = make(c.before, kTank, objpos(104, 0, 101));
+        frameUnit* enemy = make(blue, kTank, objpos(98, 0, 105));
+        theObjectMap->indexCommandObjects();
+        given->setOwner(c.after);
+        std::vector<ObjectMap::sighting> got;
+        theObjectMap->enemiesInRadius(own->updatePosition(), 10.0f, c.asking, got);
+        const auto cells = radiusQueryOfToday(own->updatePosition(), 10.0f, c.asking);
+        ASSERT_EQ(got.size(), cells.size());
+        bool answered = false;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].object, cells[i].first) << "#" << i;
+            EXPECT_EQ(got[i].distanceSquared, cells[i].second) << "#" << i;
+            answered = answered || got[i].object == given;
+        }
+        EXPECT_EQ(answered, c.answered);
+        theObjectMap->dropIndex();
+        given->setOwner(c.before); // the owner's object store still holds it
+        for (frameUnit* o : {own, given, enemy})
+            remove(o);
+    }
 }
 
 // ---- frame service ----------------------------------------------------------------------------
