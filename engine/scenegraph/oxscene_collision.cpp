@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "oxlockstep.h"
 
 namespace {
@@ -150,7 +154,7 @@ Ground ground(const oxCScene::collisionEntry& e) {
 // contact. Every shape test but the line's needs the two nodes' cubes to meet (see cellEntry), up
 // to its rounding, which grows with the size of the numbers: the gap must outweigh that by far.
 // A size that is not finite (nor a gap) lets no pair pass by. The first node's numbers one by
-// one and without branches, so that a target is checked against the objects' fields at once.
+// one and without branches, as anyOfFourMeets takes its steps for four objects at once.
 bool groundApart(float aMinX, float aMaxX, float aMinZ, float aMaxZ, float aSize, float aWithin,
                  const Ground& b) {
     float gap = b.minX - aMaxX;
@@ -162,6 +166,42 @@ bool groundApart(float aMinX, float aMaxX, float aMinZ, float aMaxZ, float aSize
 
 bool groundApart(const Ground& a, const Ground& b) {
     return groundApart(a.minX, a.maxX, a.minZ, a.maxZ, a.size, a.within, b);
+}
+
+// The fields of the objects' grounds, an array each, and their masks, in blocks of four: the
+// last block is filled up with objects of no mask bit, which meet nothing.
+enum GroundField { kMinX, kMaxX, kMinZ, kMaxZ, kSize, kWithin, kGroundFields };
+
+// Whether any of the four objects from i shares a mask bit with the target and is not apart from
+// it on the ground: groundApart's operations in its order, four at once, so its answers.
+bool anyOfFourMeets(const float* const (&fields)[kGroundFields], const uint32_t* masks, size_t i,
+                    const Ground& b, uint32_t mask) {
+#if defined(__SSE2__)
+    const auto field = [&](GroundField f) { return _mm_loadu_ps(fields[f] + i); };
+    // maxps(g, gap) is g > gap ? g : gap, as groundApart takes the largest gap.
+    __m128 gap = _mm_sub_ps(_mm_set1_ps(b.minX), field(kMaxX));
+    gap = _mm_max_ps(_mm_sub_ps(field(kMinX), _mm_set1_ps(b.maxX)), gap);
+    gap = _mm_max_ps(_mm_sub_ps(_mm_set1_ps(b.minZ), field(kMaxZ)), gap);
+    gap = _mm_max_ps(_mm_sub_ps(field(kMinZ), _mm_set1_ps(b.maxZ)), gap);
+    const __m128 size = _mm_add_ps(field(kSize), _mm_set1_ps(b.size));
+    const __m128 apart =
+        _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(gap, _mm_mul_ps(size, _mm_set1_ps(0x1p-12f))),
+                              _mm_cmple_ps(size, field(kWithin))),
+                   _mm_cmple_ps(size, _mm_set1_ps(b.within)));
+    const __m128i shared =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + i)),
+                      _mm_set1_epi32(int32_t(mask)));
+    const __m128 passes =
+        _mm_or_ps(apart, _mm_castsi128_ps(_mm_cmpeq_epi32(shared, _mm_setzero_si128())));
+    return _mm_movemask_ps(passes) != 0xF;
+#else
+    int met = 0;
+    for (size_t k = i; k < i + 4; ++k)
+        met |= int((masks[k] & mask) != 0) &
+               int(!groundApart(fields[kMinX][k], fields[kMaxX][k], fields[kMinZ][k],
+                                fields[kMaxZ][k], fields[kSize][k], fields[kWithin][k], b));
+    return met != 0;
+#endif
 }
 
 // Within a pass, with every node's bounds made, nothing that the walk reads changes (only the
@@ -180,31 +220,32 @@ void keepTargetsMet(const oxCList<oxCScene::collisionEntry>& objects,
         for (int i = 0; i < list->count; ++i)
             if (!(*list)[i].node->isCollisionBoundsValid())
                 return;
-    // The objects' grounds field by field.
-    static thread_local std::vector<float> fields[6];
-    static thread_local std::vector<uint32_t> masks;
+    static thread_local std::vector<float> storage[kGroundFields];
+    static thread_local std::vector<uint32_t> maskStorage;
     const size_t n = size_t(objects.count);
-    for (std::vector<float>& f : fields)
-        f.resize(n);
-    masks.resize(n);
+    const size_t padded = (n + 3) / 4 * 4;
+    const float* fields[kGroundFields];
+    float* out[kGroundFields];
+    for (int f = 0; f < kGroundFields; ++f) {
+        storage[f].assign(padded, 0.0f);
+        fields[f] = out[f] = storage[f].data();
+    }
+    maskStorage.assign(padded, 0u);
+    uint32_t* masks = maskStorage.data();
     for (size_t i = 0; i < n; ++i) {
         const Ground g = ground(objects[int(i)]);
-        const float values[6] = {g.minX, g.maxX, g.minZ, g.maxZ, g.size, g.within};
-        for (int f = 0; f < 6; ++f)
-            fields[f][i] = values[f];
+        const float values[kGroundFields] = {g.minX, g.maxX, g.minZ, g.maxZ, g.size, g.within};
+        for (int f = 0; f < kGroundFields; ++f)
+            out[f][i] = values[f];
         masks[i] = objects[int(i)].node->getCollisionObjectMask();
     }
-    const float *minX = fields[0].data(), *maxX = fields[1].data(), *minZ = fields[2].data(),
-                *maxZ = fields[3].data(), *size = fields[4].data(), *within = fields[5].data();
     int kept = 0;
     for (int j = 0; j < targets.count; ++j) {
         const Ground target = ground(targets[j]);
         const uint32_t mask = targets[j].node->getCollisionTargetMask();
-        int met = 0;
-        for (size_t i = 0; i < n; ++i)
-            met |=
-                int((masks[i] & mask) != 0) &
-                int(!groundApart(minX[i], maxX[i], minZ[i], maxZ[i], size[i], within[i], target));
+        bool met = false;
+        for (size_t i = 0; i < padded && !met; i += 4)
+            met = anyOfFourMeets(fields, masks, i, target, mask);
         if (met)
             targets[kept++] = targets[j];
     }

@@ -42,9 +42,13 @@ class Collisions : public testing::Test {
 
     FrameNode* node(const oxCVector3d& at, uint32_t objectMask, uint32_t targetMask,
                     const oxCBox3d& box = oxtest::unitBox()) {
+        return nodeIn(scene, at, objectMask, targetMask, box);
+    }
+    static FrameNode* nodeIn(oxCScene& in, const oxCVector3d& at, uint32_t objectMask,
+                             uint32_t targetMask, const oxCBox3d& box = oxtest::unitBox()) {
         auto* n = new FrameNode(OX_NODE_TYPE_GROUP, "n");
         n->setOwnBox(box);
-        scene.addChild(n);
+        in.addChild(n);
         n->setTranslation(at, OX_TRANSFORM_SET);
         n->setCollisionObjectMask(objectMask);
         n->setCollisionTargetMask(targetMask);
@@ -567,6 +571,40 @@ TEST_F(Collisions, AFewObjectsAmongManyTargetsMeetAsInTheWalk) {
     EXPECT_GE(metBy(shots[0]), 20) << "the hair move's line";
     EXPECT_GE(reference.met.size() - size_t(metBy(shots[0])), 4u) << "shots beside units";
     EXPECT_TRUE(reported() == reference.met) << "the same pairs in the same order";
+}
+
+// A frame's few shots, one of them beside a unit that it meets, the others kept from the units by
+// their mask bit or by the ground between: that unit is met wherever its shot stands among the
+// others, the last objects too (checked four at once, the last four filled up).
+TEST_F(Collisions, AUnitIsMetByItsShotWhereverTheShotStandsAmongTheOthers) {
+    const struct {
+        const char* apart;
+        uint32_t mask;  // the other shots' mask
+        float distance; // how far along z the other shots stand from the units
+    } others[] = {{"by the mask", 0x2u, 0.5f}, {"by the ground", 0x1u, 40.0f}};
+    for (const auto& o : others)
+        for (int count = 1; count <= 9; ++count)
+            for (const int meeting : {0, count / 2, count - 1}) {
+                oxCScene local;
+                reported().clear();
+                std::vector<FrameNode*> units;
+                for (int i = 0; i < 12; ++i)
+                    units.push_back(nodeIn(local, oxCVector3d(10.0f * float(i), 0, 0), 0, 0x1u));
+                std::vector<FrameNode*> shots;
+                for (int k = 0; k < count; ++k) {
+                    const bool met = k == meeting;
+                    shots.push_back(nodeIn(
+                        local, oxCVector3d(10.0f * float(k), 0.2f, met ? 0.5f : o.distance),
+                        met ? 0x1u : o.mask, 0, oxCBox3d(-0.1f, -0.1f, -0.1f, 0.1f, 0.1f, 0.1f)));
+                }
+                const ReferenceWalk reference = walkThenPass(local);
+                const std::vector<Pair> expected = {
+                    {shots[size_t(meeting)], units[size_t(meeting)]}};
+                EXPECT_EQ(reference.met, expected)
+                    << o.apart << ", shot " << meeting << " of " << count;
+                EXPECT_EQ(reported(), expected)
+                    << o.apart << ", shot " << meeting << " of " << count;
+            }
 }
 
 // Nodes whose own shape is small but whose child reaches past it (a gun past the hull): the world
