@@ -820,9 +820,16 @@ void oxCNode::placeOnGround() {
     float y;
     if (usable && align) {
         float ground[8];
-        map->getInterpolatedHeights(corners, 8, onBridge, ground);
+        // Water stands over the ground in steps, which the corners' proof knows nothing of.
+        unsigned held = 0xFFu;
+        if (onWater)
+            map->getInterpolatedHeights(corners, 8, onBridge, ground);
+        else
+            held = map->getCornerHeights(corners, onBridge, ground);
         float lowest = 0.0f;
         for (int i = 0; i < 8; ++i) {
+            if (!(held >> i & 1u))
+                continue;
             const float d = corners[i].y - surfaceAt(corners[i].x, corners[i].z, ground[i]);
             if (i == 0 || d < lowest)
                 lowest = d;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -331,6 +332,57 @@ void oxCMap::getInterpolatedHeights(const oxCVector3d* at, int count, bool withB
         else
             out[i] = groundHeight(at[i].x, at[i].z, withBridges);
     }
+}
+
+unsigned oxCMap::getCornerHeights(const oxCVector3d (&at)[8], bool withBridges, float (&out)[8]) {
+    refreshHeights();
+    for (int i = 0; i < 4; ++i)
+        out[i] = groundHeight(at[i].x, at[i].z, withBridges);
+    // The proof holds for the ground alone, over the inner cells at positive scales: a corner
+    // from +0 to n - 1 cells along x and z has its grid position in [0, n) and its cell in the
+    // grid. As bits, a float is in [+0, end] when no greater than end's (NaN is greater).
+    const float sx = scale.x, sz = scale.z, sy = std::fabs(scale.y);
+    const bool provable = !(withBridges && hasBridges()) && points && grid_dim >= 1 && sx > 0.0f &&
+                          sx <= FLT_MAX && sz > 0.0f && sz <= FLT_MAX;
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const uint32_t xEnd = bits(float(grid_dim - 1) * sx), zEnd = bits(float(grid_dim - 1) * sz);
+    // On a cell's triangles the slope along x and along z is a step between neighbours: between
+    // two positions the height changes by at most step_bound times their distance along x plus
+    // along z. A height as worked out differs from that at the exact position by under 32
+    // roundings of the largest height, and the rounding of its grid position (under n cells'
+    // worth of one rounding) moves it by under n roundings of a step: the margin allows 64 of
+    // each for each of the two heights, the translation's rounding with them. The slack of
+    // 1/10000 outweighs the roundings of the few operations here.
+    constexpr float kRounding = 1.0f / float(1 << 23);
+    const float slope = step_bound * sy;
+    const float kx = slope / sx, kz = slope / sz;
+    const float margin =
+        128.0f * kRounding *
+            (sy * (height_bound + float(grid_dim) * step_bound) + std::fabs(translation.y)) +
+        1e-30f;
+    unsigned held = 0xFu;
+    for (int i = 4; i < 8; ++i) {
+        const oxCVector3d& low = at[i - 4];
+        const oxCVector3d& high = at[i];
+        // Bit for bit the same x and z: the same answer.
+        if (bits(high.x) == bits(low.x) && bits(high.z) == bits(low.z)) {
+            out[i] = out[i - 4];
+        } else {
+            // The upper corner's clearance, high.y less its ground, is then no less than the
+            // lower's: rounding keeps the order of two differences. The climb is finite: below
+            // an infinite depth, a NaN clearance could stand aside for the upper corner's.
+            const float climb = high.y - low.y;
+            if (provable && std::max(bits(low.x), bits(high.x)) <= xEnd &&
+                std::max(bits(low.z), bits(high.z)) <= zEnd && climb <= FLT_MAX &&
+                climb >=
+                    (kx * std::fabs(high.x - low.x) + kz * std::fabs(high.z - low.z) + margin) *
+                        1.0001f)
+                continue;
+            out[i] = groundHeight(high.x, high.z, withBridges);
+        }
+        held |= 1u << i;
+    }
+    return held;
 }
 
 oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -649,6 +650,67 @@ TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
             const oxCVector3d want = world * g.tank->getOwnBoundingBox().getCentre();
             const oxCVector3d got = g.tank->getGlobalCentre(true);
             EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+        }
+    }
+}
+
+// Placed, the tank's corner nearest the ground or the water under it stands at its altitude
+// over it: water stands over the ground in steps, at the point a position truncates to, so a
+// corner over water may be the nearest though a slope bound says its ground is not.
+TEST(oxCNodeTransform, GroundPlacementRestsTheNearestCornerAtTheAltitude) {
+    using Change = std::function<void(GroundScene&)>;
+    const auto gentle = [](GroundScene& g) {
+        for (int z = 0; z <= 16; ++z)
+            for (int x = 0; x <= 16; ++x)
+                g.map->setPointHeight(x, z, 40 * x + 5 * z);
+    };
+    const struct {
+        const char* ground;
+        Change setup;
+    } cases[] = {
+        {"steep slopes", [](GroundScene&) {}},
+        {"a gentle slope", gentle},
+        {"level ground",
+         [](GroundScene& g) {
+             for (int z = 0; z <= 16; ++z)
+                 for (int x = 0; x <= 16; ++x)
+                     g.map->setPointHeight(x, z, 300);
+         }},
+        {"water at the foot of a gentle slope",
+         [&](GroundScene& g) {
+             gentle(g);
+             g.tank->setOption(OX_NODE_ON_WATER);
+             g.map->setWaterHeight(480);
+             for (int z = 0; z <= 16; ++z)
+                 for (int x = 0; x <= 16; ++x)
+                     g.map->setPointWater(x, z, x <= 8);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        GroundScene g;
+        c.setup(g);
+        g.map->preprocess();
+        g.scene.refreshMap();
+        const oxCBox3d& box = g.tank->getOwnBoundingBox();
+        // Across the map and over its edges, turned every way.
+        for (int step = 0; step < 600; ++step) {
+            SCOPED_TRACE(step);
+            g.tank->setTranslation(
+                oxCVector3d(-2.0f + 0.03f * float(step), 6.0f, 5.6f + 0.004f * float(step)),
+                OX_TRANSFORM_SET);
+            g.tank->setRotation(OX_AXIS_Y, 37.0f * float(step), OX_TRANSFORM_SET);
+            g.tank->placeOnGround();
+            oxCVector3d corners[8];
+            g.tank->getGlobalMatrix().transformBox(box.getMin(), box.getMax(), corners);
+            float nearest = INFINITY;
+            for (const oxCVector3d& p : corners) {
+                float surface = g.map->getInterpolatedHeight(p.x, p.z, false);
+                if (g.tank->getOptions() & OX_NODE_ON_WATER)
+                    surface = std::max(surface, g.map->getInterpolatedWaterHeight(p.x, p.z));
+                nearest = std::min(nearest, p.y - surface);
+            }
+            ASSERT_NEAR(nearest, g.tank->getAltitude(), 1e-3f);
         }
     }
 }
