@@ -339,13 +339,12 @@ unsigned oxCMap::getCornerHeights(const oxCVector3d (&at)[8], bool withBridges, 
     for (int i = 0; i < 4; ++i)
         out[i] = groundHeight(at[i].x, at[i].z, withBridges);
     // The proof holds for the ground alone, over the inner cells at positive scales: a corner
-    // from +0 to n - 1 cells along x and z has its grid position in [0, n) and its cell in the
-    // grid. As bits, a float is in [+0, end] when no greater than end's (NaN is greater).
+    // from 0 to n - 1 cells along x and z has its grid position in [0, n) and its cell in the
+    // grid.
     const float sx = scale.x, sz = scale.z, sy = std::fabs(scale.y);
     const bool provable = !(withBridges && hasBridges()) && points && grid_dim >= 1 && sx > 0.0f &&
                           sx <= FLT_MAX && sz > 0.0f && sz <= FLT_MAX;
-    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-    const uint32_t xEnd = bits(float(grid_dim - 1) * sx), zEnd = bits(float(grid_dim - 1) * sz);
+    const float xEnd = float(grid_dim - 1) * sx, zEnd = float(grid_dim - 1) * sz;
     // On a cell's triangles the slope along x and along z is a step between neighbours: between
     // two positions the height changes by at most step_bound times their distance along x plus
     // along z. A height as worked out differs from that at the exact position by under 32
@@ -360,27 +359,74 @@ unsigned oxCMap::getCornerHeights(const oxCVector3d (&at)[8], bool withBridges, 
         128.0f * kRounding *
             (sy * (height_bound + float(grid_dim) * step_bound) + std::fabs(translation.y)) +
         1e-30f;
+    // Bit k: upper corner 4 + k has the lower one's x and z bit for bit (the same answer), or
+    // its clearance, its y less its ground, is no less than the lower one's (rounding keeps the
+    // order of two differences). The climb is finite: below an infinite depth, a NaN clearance
+    // could stand aside for the upper corner's.
+    unsigned same = 0, higher = 0;
+#if defined(__SSE2__)
+    // The four lower corners and the four upper ones, a lane each, by the scalar steps below.
+    const auto lanes = [](const float* f, __m128& x, __m128& y, __m128& z) {
+        const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
+        x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)),
+                           _MM_SHUFFLE(2, 0, 3, 0));
+        y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                           _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                           _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+    };
+    static_assert(sizeof(oxCVector3d) == 3 * sizeof(float));
+    __m128 lx, ly, lz, hx, hy, hz;
+    lanes(&at[0].x, lx, ly, lz);
+    lanes(&at[4].x, hx, hy, hz);
+    const auto bitsEqual = [](__m128 p, __m128 q) {
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(p), _mm_castps_si128(q)));
+    };
+    same = unsigned(_mm_movemask_ps(_mm_and_ps(bitsEqual(hx, lx), bitsEqual(hz, lz))));
+    if (provable) {
+        const __m128 zero = _mm_setzero_ps(), xLast = _mm_set1_ps(xEnd), zLast = _mm_set1_ps(zEnd);
+        const auto within = [&](__m128 v, __m128 last) {
+            return _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(v, last));
+        };
+        const __m128 inner = _mm_and_ps(_mm_and_ps(within(lx, xLast), within(hx, xLast)),
+                                        _mm_and_ps(within(lz, zLast), within(hz, zLast)));
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 climb = _mm_sub_ps(hy, ly);
+        const __m128 rise = _mm_mul_ps(
+            _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kx), _mm_and_ps(_mm_sub_ps(hx, lx), magnitude)),
+                           _mm_mul_ps(_mm_set1_ps(kz), _mm_and_ps(_mm_sub_ps(hz, lz), magnitude))),
+                _mm_set1_ps(margin)),
+            _mm_set1_ps(1.0001f));
+        const __m128 clears =
+            _mm_and_ps(_mm_cmple_ps(climb, _mm_set1_ps(FLT_MAX)), _mm_cmpge_ps(climb, rise));
+        higher = unsigned(_mm_movemask_ps(_mm_and_ps(inner, clears)));
+    }
+#else
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const auto within = [](float v, float last) { return v >= 0.0f && v <= last; };
+    for (int k = 0; k < 4; ++k) {
+        const oxCVector3d& low = at[k];
+        const oxCVector3d& high = at[k + 4];
+        if (bits(high.x) == bits(low.x) && bits(high.z) == bits(low.z))
+            same |= 1u << k;
+        const float climb = high.y - low.y;
+        if (provable && within(low.x, xEnd) && within(high.x, xEnd) && within(low.z, zEnd) &&
+            within(high.z, zEnd) && climb <= FLT_MAX &&
+            climb >= (kx * std::fabs(high.x - low.x) + kz * std::fabs(high.z - low.z) + margin) *
+                         1.0001f)
+            higher |= 1u << k;
+    }
+#endif
     unsigned held = 0xFu;
-    for (int i = 4; i < 8; ++i) {
-        const oxCVector3d& low = at[i - 4];
-        const oxCVector3d& high = at[i];
-        // Bit for bit the same x and z: the same answer.
-        if (bits(high.x) == bits(low.x) && bits(high.z) == bits(low.z)) {
-            out[i] = out[i - 4];
-        } else {
-            // The upper corner's clearance, high.y less its ground, is then no less than the
-            // lower's: rounding keeps the order of two differences. The climb is finite: below
-            // an infinite depth, a NaN clearance could stand aside for the upper corner's.
-            const float climb = high.y - low.y;
-            if (provable && std::max(bits(low.x), bits(high.x)) <= xEnd &&
-                std::max(bits(low.z), bits(high.z)) <= zEnd && climb <= FLT_MAX &&
-                climb >=
-                    (kx * std::fabs(high.x - low.x) + kz * std::fabs(high.z - low.z) + margin) *
-                        1.0001f)
-                continue;
-            out[i] = groundHeight(high.x, high.z, withBridges);
-        }
-        held |= 1u << i;
+    for (int k = 0; k < 4; ++k) {
+        if (same >> k & 1u)
+            out[k + 4] = out[k];
+        else if (higher >> k & 1u)
+            continue;
+        else
+            out[k + 4] = groundHeight(at[k + 4].x, at[k + 4].z, withBridges);
+        held |= 1u << (k + 4);
     }
     return held;
 }
