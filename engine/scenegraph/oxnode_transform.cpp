@@ -621,6 +621,8 @@ struct oxCNode::GroundPlacement {
     int newer = 0;
     // The sines and cosines of the last local matrix made here.
     oxCTurnSines turn;
+    // The ground's last normal under the node.
+    oxCMap::NormalMemo normal;
 
     // The answer kept for the key, or null.
     const Answer* find(const PlacementKey& key) const {
@@ -783,7 +785,7 @@ void oxCNode::placeOnGround() {
         oxCVector3d right = g * oxCVector3d(1.0f, 0.0f, 0.0f) - w;
         forward.normalize();
         right.normalize();
-        const oxCVector3d n = map->getInterpolatedNormal(w.x, w.z, onBridge);
+        const oxCVector3d n = map->getInterpolatedNormal(w.x, w.z, onBridge, memo->normal);
         const oxCVector3d a = right ^ n;
         const oxCVector3d e = forward ^ n;
         const double pitch =

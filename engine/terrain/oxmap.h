@@ -303,6 +303,17 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // answer is set when corner i's height is in out.
     unsigned getCornerHeights(const oxCVector3d (&at)[8], bool withBridges, float (&out)[8]);
     oxCVector3d getInterpolatedNormal(float x, float z, bool withBridges);
+    // A normal given before and where it came from: a triangle of the grid at the map's heights
+    // then. A node on the move stays on one triangle for many asks.
+    struct NormalMemo {
+        uint64_t serial = 0, heights = 0;
+        int cx = -1, cz = -1;
+        bool upper = false;
+        oxCVector3d normal;
+    };
+    // getInterpolatedNormal, bit for bit: the memo's normal when it came from the same triangle
+    // of this map at the same heights, else worked out and kept there.
+    oxCVector3d getInterpolatedNormal(float x, float z, bool withBridges, NormalMemo& memo);
     // World height of the water at the point (x, z) truncates to, or 0 without water there.
     float getInterpolatedWaterHeight(float x, float z);
     // Slope of cell (x, z) in degrees from its steepest edge; 0 outside the grid.

@@ -77,23 +77,32 @@ struct GridCell {
     return right + (d - right) * w / fz;
 }
 
-// The normal of the cell's triangle under the position.
-[[gnu::always_inline]] inline oxCVector3d normalIn(const GridCell& c) {
+// Whether the position lies on the cell's second triangle (the one away from P10, or from P00).
+[[gnu::always_inline]] inline bool upperTriangle(const GridCell& c) {
+    return (c.cx + c.cz) % 2 == 0 ? !(c.fz <= c.fx) : !(c.fx + c.fz < 1.0f);
+}
+
+// The normal of the cell's triangle under the position, upper as upperTriangle gives it.
+[[gnu::always_inline]] inline oxCVector3d normalIn(const GridCell& c, bool upper) {
     const oxCVector3d p00(0.0f, c.h00, 0.0f), p10(1.0f, c.h10, 0.0f);
     const oxCVector3d p01(0.0f, c.h01, 1.0f), p11(1.0f, c.h11, 1.0f);
     oxCVector3d n;
     if ((c.cx + c.cz) % 2 == 0) {
-        if (c.fz <= c.fx)
+        if (!upper)
             n.normalOf3Points(p00, p10, p11);
         else
             n.normalOf3Points(p00, p11, p01);
     } else {
-        if (c.fx + c.fz < 1.0f)
+        if (!upper)
             n.normalOf3Points(p00, p10, p01);
         else
             n.normalOf3Points(p10, p11, p01);
     }
     return n;
+}
+
+[[gnu::always_inline]] inline oxCVector3d normalIn(const GridCell& c) {
+    return normalIn(c, upperTriangle(c));
 }
 
 // The corners of one triangle of a cell (codes 0 P00, 1 P10, 2 P11, 3 P01) and the edge code of
@@ -432,6 +441,11 @@ unsigned oxCMap::getCornerHeights(const oxCVector3d (&at)[8], bool withBridges, 
 }
 
 oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges) {
+    NormalMemo fresh;
+    return getInterpolatedNormal(x, z, withBridges, fresh);
+}
+
+oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges, NormalMemo& memo) {
     refreshHeights();
     const float gx = x / scale.x;
     const float gz = z / scale.z;
@@ -442,8 +456,14 @@ oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges) {
     // Aligned ground placement asks for a normal a node: in line as for the height.
     GridCell c;
     if (points && !heights_stale && cellAt(gx, gz, grid_dim, c) && innerCell(grid_dim, c)) {
+        // The normal is the triangle's, made from its corners' heights alone.
+        const bool upper = upperTriangle(c);
+        if (memo.serial == serial && memo.heights == height_changes && memo.cx == c.cx &&
+            memo.cz == c.cz && memo.upper == upper)
+            return memo.normal;
         packedCorners(packed_heights.data(), grid_dim, c);
-        return normalIn(c);
+        memo = {serial, height_changes, c.cx, c.cz, upper, normalIn(c, upper)};
+        return memo.normal;
     }
     return get_interpolated_normal(gx, gz);
 }

@@ -420,6 +420,61 @@ TEST(oxCMapQueries, CornerHeightsLeaveOutOnlyUpperCornersThatCannotHoldTheLeastC
     EXPECT_GT(leftOut, 10000);
 }
 
+TEST(oxCMapQueries, ANormalKeptAnswersOnlyForItsOwnTriangleMapAndHeights) {
+    oxCScene scene;
+    TestMap* map = new TestMap(8);
+    TestMap* other = new TestMap(8);
+    scene.addChild(map);
+    scene.addChild(other);
+    std::mt19937 rng(29);
+    maptest::randomHeights(*map, rng, 400);
+    maptest::randomHeights(*other, rng, 400);
+    BoxNode* deck = new BoxNode(oxCBox3d(2.0f, 0.0f, 2.0f, 4.0f, 1e4f, 4.0f), "deck");
+    deck->setOption(OX_NODE_BRIDGE);
+    scene.addChild(deck);
+    map->createBridges();
+    const auto bits = [](const oxCVector3d& v) {
+        return std::vector<uint32_t>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y),
+                                     std::bit_cast<uint32_t>(v.z)};
+    };
+    using step = std::function<void()>;
+    const struct {
+        const char* between; // what happens before the second ask
+        float x0, z0, x1, z1;
+        step change;
+        TestMap* second;
+    } cases[] = {
+        {"nothing, the same point", 1.3f, 2.6f, 1.3f, 2.6f, [] {}, map},
+        {"nothing, the same triangle", 1.3f, 2.6f, 1.2f, 2.7f, [] {}, map},
+        {"nothing, the cell's other triangle of an even cell", 2.7f, 4.2f, 2.2f, 4.7f, [] {}, map},
+        {"nothing, the cell's other triangle of an odd cell", 1.2f, 4.2f, 1.7f, 4.7f, [] {}, map},
+        {"nothing, a cell along the column", 1.3f, 2.6f, 1.3f, 0.6f, [] {}, map},
+        {"nothing, a cell along the row", 1.3f, 2.6f, 3.3f, 2.6f, [] {}, map},
+        {"nothing, the other map", 1.3f, 2.6f, 1.3f, 2.6f, [] {}, other},
+        {"a corner's height written", 1.3f, 2.6f, 1.3f, 2.6f, [&] { map->setHeight(1, 3, 9.5f); },
+         map},
+        {"a corner's height written once read", 1.3f, 2.6f, 1.3f, 2.6f,
+         [&] {
+             map->getInterpolatedHeight(0.5f, 0.5f, false);
+             map->setHeight(2, 2, 0.25f);
+         },
+         map},
+        {"a point on the deck", 1.3f, 2.6f, 3.1f, 3.1f, [] {}, map},
+        {"a point off the map", 1.3f, 2.6f, -3.0f, 2.6f, [] {}, map},
+        {"a NaN", 1.3f, 2.6f, NAN, 2.6f, [] {}, map},
+    };
+    for (const auto& c : cases) {
+        for (const bool withBridges : {false, true}) {
+            oxCMap::NormalMemo memo;
+            map->getInterpolatedNormal(c.x0, c.z0, withBridges, memo);
+            c.change();
+            const oxCVector3d kept = c.second->getInterpolatedNormal(c.x1, c.z1, withBridges, memo);
+            EXPECT_EQ(bits(kept), bits(c.second->getInterpolatedNormal(c.x1, c.z1, withBridges)))
+                << c.between << (withBridges ? ", with bridges" : "");
+        }
+    }
+}
+
 TEST(oxCMapQueries, TheSlopeOfACellComesFromItsSteepestEdge) {
     TestMap map(4);
     map.setHeight(1, 0, 1.0f); // one map unit along the edge (0,0)-(1,0)
