@@ -320,6 +320,26 @@ void oxCNode::changeRotation(oxAxis axis, float value, oxTransformOp op) {
         onTransformed();
 }
 
+void oxCNode::changePitchAndRoll(float pitch, float roll) {
+    if (options & OX_NODE_LOCK_ROTATION)
+        return;
+    oxCVector3d& target = inertial_damping > 0.0f ? required_rotation : rotation;
+    bool moved = false;
+    // Each as changeRotation sets it, the second asked after the first was set.
+    if (!holdsRotation(OX_AXIS_X, pitch)) {
+        const oxCVector3d old = target;
+        target.x = pitch;
+        moved = target != old;
+    }
+    if (!holdsRotation(OX_AXIS_Z, roll)) {
+        const oxCVector3d old = target;
+        target.z = roll;
+        moved = target != old || moved;
+    }
+    if (moved)
+        onTransformed();
+}
+
 void oxCNode::setScale(const oxCVector3d& v, oxTransformOp op) {
     const oxCVector3d old = scale;
     if (!applyVector(scale, v, op) || scale == old)
@@ -742,8 +762,7 @@ void oxCNode::placeOnGround() {
     GroundPlacement* memo = ground_placement;
     if (const GroundPlacement::Answer* kept = keyed && memo ? memo->find(key) : nullptr) {
         if (usable && align) {
-            setRotation(OX_AXIS_X, kept->pitch, OX_TRANSFORM_SET);
-            setRotation(OX_AXIS_Z, kept->roll, OX_TRANSFORM_SET);
+            setPitchAndRoll(kept->pitch, kept->roll);
         }
         setTranslation(OX_AXIS_Y, kept->height, OX_TRANSFORM_SET);
         if (!(state & kStateMatrix)) {
@@ -794,8 +813,7 @@ void oxCNode::placeOnGround() {
             -std::atan2(double(e.y), std::sqrt(double(e.z) * e.z + double(e.x) * e.x));
         pitchDegrees = oxRadToDeg(float(pitch));
         rollDegrees = oxRadToDeg(float(roll));
-        setRotation(OX_AXIS_X, pitchDegrees, OX_TRANSFORM_SET);
-        setRotation(OX_AXIS_Z, rollDegrees, OX_TRANSFORM_SET);
+        setPitchAndRoll(pitchDegrees, rollDegrees);
     }
 
     if (!(state & kStateMatrix))
