@@ -487,6 +487,14 @@ class oxCNode : public oxCScriptedObject {
             parent->wakeUpdate();
     }
     void changeRotation(oxAxis axis, float value, oxTransformOp op);
+    // setRotation of x to pitch, then of z to roll (OX_TRANSFORM_SET), with one onTransformed
+    // for both: a second at once would find nothing more to drop. A turn that holds both is
+    // left as it is without the call, as setRotation leaves it.
+    void setPitchAndRoll(float pitch, float roll) {
+        if (!holdsRotation(OX_AXIS_X, pitch) || !holdsRotation(OX_AXIS_Z, roll))
+            changePitchAndRoll(pitch, roll);
+    }
+    void changePitchAndRoll(float pitch, float roll);
     const oxCMatrix4d& calcMatrix();
     // getPosition's answer made again from the world matrix, and kept.
     const oxCVector3d& calcPosition();

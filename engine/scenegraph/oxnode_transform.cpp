@@ -322,6 +322,26 @@ void oxCNode::changeRotation(oxAxis axis, float value, oxTransformOp op) {
         onTransformed();
 }
 
+void oxCNode::changePitchAndRoll(float pitch, float roll) {
+    if (options & OX_NODE_LOCK_ROTATION)
+        return;
+    oxCVector3d& target = inertial_damping > 0.0f ? required_rotation : rotation;
+    bool moved = false;
+    // Each as changeRotation sets it, the second asked after the first was set.
+    if (!holdsRotation(OX_AXIS_X, pitch)) {
+        const oxCVector3d old = target;
+        target.x = pitch;
+        moved = target != old;
+    }
+    if (!holdsRotation(OX_AXIS_Z, roll)) {
+        const oxCVector3d old = target;
+        target.z = roll;
+        moved = target != old || moved;
+    }
+    if (moved)
+        onTransformed();
+}
+
 void oxCNode::setScale(const oxCVector3d& v, oxTransformOp op) {
     const oxCVector3d old = scale;
     if (!applyVector(scale, v, op) || scale == old)
@@ -624,6 +644,8 @@ struct oxCNode::GroundPlacement {
     int newer = 0;
     // The sines and cosines of the last local matrix made here.
     oxCTurnSines turn;
+    // The ground's last normal under the node.
+    oxCMap::NormalMemo normal;
 
     // The answer kept for the key, or null.
     const Answer* find(const PlacementKey& key) const {
@@ -743,8 +765,7 @@ void oxCNode::placeOnGround() {
     GroundPlacement* memo = ground_placement;
     if (const GroundPlacement::Answer* kept = keyed && memo ? memo->find(key) : nullptr) {
         if (usable && align) {
-            setRotation(OX_AXIS_X, kept->pitch, OX_TRANSFORM_SET);
-            setRotation(OX_AXIS_Z, kept->roll, OX_TRANSFORM_SET);
+            setPitchAndRoll(kept->pitch, kept->roll);
         }
         setTranslation(OX_AXIS_Y, kept->height, OX_TRANSFORM_SET);
         if (!(state & kStateMatrix)) {
@@ -786,7 +807,7 @@ void oxCNode::placeOnGround() {
         oxCVector3d right = g * oxCVector3d(1.0f, 0.0f, 0.0f) - w;
         forward.normalize();
         right.normalize();
-        const oxCVector3d n = map->getInterpolatedNormal(w.x, w.z, onBridge);
+        const oxCVector3d n = map->getInterpolatedNormal(w.x, w.z, onBridge, memo->normal);
         const oxCVector3d a = right ^ n;
         const oxCVector3d e = forward ^ n;
         const double pitch =
@@ -795,8 +816,7 @@ void oxCNode::placeOnGround() {
             -std::atan2(double(e.y), std::sqrt(double(e.z) * e.z + double(e.x) * e.x));
         pitchDegrees = oxRadToDeg(float(pitch));
         rollDegrees = oxRadToDeg(float(roll));
-        setRotation(OX_AXIS_X, pitchDegrees, OX_TRANSFORM_SET);
-        setRotation(OX_AXIS_Z, rollDegrees, OX_TRANSFORM_SET);
+        setPitchAndRoll(pitchDegrees, rollDegrees);
     }
 
     if (!(state & kStateMatrix))
@@ -823,9 +843,16 @@ void oxCNode::placeOnGround() {
     float y;
     if (usable && align) {
         float ground[8];
-        map->getInterpolatedHeights(corners, 8, onBridge, ground);
+        // Water stands over the ground in steps, which the corners' proof knows nothing of.
+        unsigned held = 0xFFu;
+        if (onWater)
+            map->getInterpolatedHeights(corners, 8, onBridge, ground);
+        else
+            held = map->getCornerHeights(corners, onBridge, ground);
         float lowest = 0.0f;
         for (int i = 0; i < 8; ++i) {
+            if (!(held >> i & 1u))
+                continue;
             const float d = corners[i].y - surfaceAt(corners[i].x, corners[i].z, ground[i]);
             if (i == 0 || d < lowest)
                 lowest = d;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <new>
 
 namespace {
@@ -329,8 +331,30 @@ void oxCMap::setHeight(int x, int z, float h) {
 
 void oxCMap::keepHeight(int x, int z) {
     ++height_changes;
-    if (!heights_stale)
-        packed_heights[size_t(x) + size_t(z) * size_t(grid_dim + 1)] = pointRecord(x, z).height;
+    if (heights_stale)
+        return;
+    packed_heights[size_t(x) + size_t(z) * size_t(grid_dim + 1)] = pointRecord(x, z).height;
+    widenBounds(x, z);
+}
+
+void oxCMap::widen(float& bound, float d) {
+    if (!(d <= bound))
+        bound = std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
+}
+
+void oxCMap::widenBounds(int x, int z) {
+    const size_t row = size_t(grid_dim + 1);
+    const size_t at = size_t(x) + size_t(z) * row;
+    const float h = packed_heights[at];
+    widen(height_bound, std::fabs(h));
+    if (x > 0)
+        widen(step_bound, std::fabs(h - packed_heights[at - 1]));
+    if (x < grid_dim)
+        widen(step_bound, std::fabs(h - packed_heights[at + 1]));
+    if (z > 0)
+        widen(step_bound, std::fabs(h - packed_heights[at - row]));
+    if (z < grid_dim)
+        widen(step_bound, std::fabs(h - packed_heights[at + row]));
 }
 
 void oxCMap::keepRange(int x, int z) {
@@ -350,6 +374,17 @@ void oxCMap::refreshHeights() {
     for (size_t i = 0; i < count; ++i) {
         packed_heights[i] = points[i].height;
         packed_ranges[i] = {points[i].minHeight, points[i].maxHeight};
+    }
+    height_bound = step_bound = 0.0f;
+    // Each point's steps forward; those behind are its neighbours' forward ones.
+    const size_t row = size_t(grid_dim + 1);
+    for (size_t i = 0; i < count; ++i) {
+        const float h = packed_heights[i];
+        widen(height_bound, std::fabs(h));
+        if ((i + 1) % row != 0)
+            widen(step_bound, std::fabs(h - packed_heights[i + 1]));
+        if (i + row < count)
+            widen(step_bound, std::fabs(h - packed_heights[i + row]));
     }
     heights_stale = false;
 }

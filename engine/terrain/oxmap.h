@@ -297,7 +297,23 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // point at the x and z of the one four before it (a box's upper corner over its lower one,
     // as transformBox gives them) takes its answer.
     void getInterpolatedHeights(const oxCVector3d* at, int count, bool withBridges, float* out);
+    // getInterpolatedHeights at a box's eight corners (transformBox's order), but for an upper
+    // corner that the ground's slope proves to stand no less high over the ground than the
+    // corner under it: the least clearance is never its own, so it is left out. Bit i of the
+    // answer is set when corner i's height is in out.
+    unsigned getCornerHeights(const oxCVector3d (&at)[8], bool withBridges, float (&out)[8]);
     oxCVector3d getInterpolatedNormal(float x, float z, bool withBridges);
+    // A normal given before and where it came from: a triangle of the grid at the map's heights
+    // then. A node on the move stays on one triangle for many asks.
+    struct NormalMemo {
+        uint64_t serial = 0, heights = 0;
+        int cx = -1, cz = -1;
+        bool upper = false;
+        oxCVector3d normal;
+    };
+    // getInterpolatedNormal, bit for bit: the memo's normal when it came from the same triangle
+    // of this map at the same heights, else worked out and kept there.
+    oxCVector3d getInterpolatedNormal(float x, float z, bool withBridges, NormalMemo& memo);
     // World height of the water at the point (x, z) truncates to, or 0 without water there.
     float getInterpolatedWaterHeight(float x, float z);
     // Slope of cell (x, z) in degrees from its steepest edge; 0 outside the grid.
@@ -478,6 +494,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     }
     // The packed heights and height ranges made again from the records, when they are stale.
     void refreshHeights();
+    // A bound widened to take in d, a NaN as an infinity.
+    static void widen(float& bound, float d);
+    // The bounds widened to take in the point's packed height and its steps to its neighbours.
+    void widenBounds(int x, int z);
     // The block's lowest and highest heights: the packed range while in step, else the record's.
     heightRange blockRange(int x, int z) const {
         if (!heights_stale)
@@ -655,6 +675,10 @@ class oxCMap : public oxCNode, public oxCAnimator {
     // whenever heights_stale is false.
     std::vector<heightRange> packed_ranges;
     bool heights_stale = true;
+    // While heights_stale is false no packed height's size exceeds height_bound, nor any step
+    // between two neighbours along x or z step_bound: made with the packed heights and widened
+    // as a height is kept (never narrowed, so a bound and no more).
+    float height_bound = 0.0f, step_bound = 0.0f;
     // Counts every change of a height or height range (keepHeight, keepRange, markHeightsStale).
     uint64_t height_changes = 0;
     const uint64_t serial;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -76,23 +77,32 @@ struct GridCell {
     return right + (d - right) * w / fz;
 }
 
-// The normal of the cell's triangle under the position.
-[[gnu::always_inline]] inline oxCVector3d normalIn(const GridCell& c) {
+// Whether the position lies on the cell's second triangle (the one away from P10, or from P00).
+[[gnu::always_inline]] inline bool upperTriangle(const GridCell& c) {
+    return (c.cx + c.cz) % 2 == 0 ? !(c.fz <= c.fx) : !(c.fx + c.fz < 1.0f);
+}
+
+// The normal of the cell's triangle under the position, upper as upperTriangle gives it.
+[[gnu::always_inline]] inline oxCVector3d normalIn(const GridCell& c, bool upper) {
     const oxCVector3d p00(0.0f, c.h00, 0.0f), p10(1.0f, c.h10, 0.0f);
     const oxCVector3d p01(0.0f, c.h01, 1.0f), p11(1.0f, c.h11, 1.0f);
     oxCVector3d n;
     if ((c.cx + c.cz) % 2 == 0) {
-        if (c.fz <= c.fx)
+        if (!upper)
             n.normalOf3Points(p00, p10, p11);
         else
             n.normalOf3Points(p00, p11, p01);
     } else {
-        if (c.fx + c.fz < 1.0f)
+        if (!upper)
             n.normalOf3Points(p00, p10, p01);
         else
             n.normalOf3Points(p10, p11, p01);
     }
     return n;
+}
+
+[[gnu::always_inline]] inline oxCVector3d normalIn(const GridCell& c) {
+    return normalIn(c, upperTriangle(c));
 }
 
 // The corners of one triangle of a cell (codes 0 P00, 1 P10, 2 P11, 3 P01) and the edge code of
@@ -352,7 +362,109 @@ void oxCMap::getInterpolatedHeights(const oxCVector3d* at, int count, bool withB
     }
 }
 
+unsigned oxCMap::getCornerHeights(const oxCVector3d (&at)[8], bool withBridges, float (&out)[8]) {
+    refreshHeights();
+    for (int i = 0; i < 4; ++i)
+        out[i] = groundHeight(at[i].x, at[i].z, withBridges);
+    // The proof holds for the ground alone, over the inner cells at positive scales: a corner
+    // from 0 to n - 1 cells along x and z has its grid position in [0, n) and its cell in the
+    // grid.
+    const float sx = scale.x, sz = scale.z, sy = std::fabs(scale.y);
+    const bool provable = !(withBridges && hasBridges()) && points && grid_dim >= 1 && sx > 0.0f &&
+                          sx <= FLT_MAX && sz > 0.0f && sz <= FLT_MAX;
+    const float xEnd = float(grid_dim - 1) * sx, zEnd = float(grid_dim - 1) * sz;
+    // On a cell's triangles the slope along x and along z is a step between neighbours: between
+    // two positions the height changes by at most step_bound times their distance along x plus
+    // along z. A height as worked out differs from that at the exact position by under 32
+    // roundings of the largest height, and the rounding of its grid position (under n cells'
+    // worth of one rounding) moves it by under n roundings of a step: the margin allows 64 of
+    // each for each of the two heights, the translation's rounding with them. The slack of
+    // 1/10000 outweighs the roundings of the few operations here.
+    constexpr float kRounding = 1.0f / float(1 << 23);
+    const float slope = step_bound * sy;
+    const float kx = slope / sx, kz = slope / sz;
+    const float margin =
+        128.0f * kRounding *
+            (sy * (height_bound + float(grid_dim) * step_bound) + std::fabs(translation.y)) +
+        1e-30f;
+    // Bit k: upper corner 4 + k has the lower one's x and z bit for bit (the same answer), or
+    // its clearance, its y less its ground, is no less than the lower one's (rounding keeps the
+    // order of two differences). The climb is finite: below an infinite depth, a NaN clearance
+    // could stand aside for the upper corner's.
+    unsigned same = 0, higher = 0;
+#if defined(__SSE2__)
+    // The four lower corners and the four upper ones, a lane each, by the scalar steps below.
+    const auto lanes = [](const float* f, __m128& x, __m128& y, __m128& z) {
+        const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
+        x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)),
+                           _MM_SHUFFLE(2, 0, 3, 0));
+        y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                           _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                           _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+    };
+    static_assert(sizeof(oxCVector3d) == 3 * sizeof(float));
+    __m128 lx, ly, lz, hx, hy, hz;
+    lanes(&at[0].x, lx, ly, lz);
+    lanes(&at[4].x, hx, hy, hz);
+    const auto bitsEqual = [](__m128 p, __m128 q) {
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(p), _mm_castps_si128(q)));
+    };
+    same = unsigned(_mm_movemask_ps(_mm_and_ps(bitsEqual(hx, lx), bitsEqual(hz, lz))));
+    if (provable) {
+        const __m128 zero = _mm_setzero_ps(), xLast = _mm_set1_ps(xEnd), zLast = _mm_set1_ps(zEnd);
+        const auto within = [&](__m128 v, __m128 last) {
+            return _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(v, last));
+        };
+        const __m128 inner = _mm_and_ps(_mm_and_ps(within(lx, xLast), within(hx, xLast)),
+                                        _mm_and_ps(within(lz, zLast), within(hz, zLast)));
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 climb = _mm_sub_ps(hy, ly);
+        const __m128 rise = _mm_mul_ps(
+            _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kx), _mm_and_ps(_mm_sub_ps(hx, lx), magnitude)),
+                           _mm_mul_ps(_mm_set1_ps(kz), _mm_and_ps(_mm_sub_ps(hz, lz), magnitude))),
+                _mm_set1_ps(margin)),
+            _mm_set1_ps(1.0001f));
+        const __m128 clears =
+            _mm_and_ps(_mm_cmple_ps(climb, _mm_set1_ps(FLT_MAX)), _mm_cmpge_ps(climb, rise));
+        higher = unsigned(_mm_movemask_ps(_mm_and_ps(inner, clears)));
+    }
+#else
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const auto within = [](float v, float last) { return v >= 0.0f && v <= last; };
+    for (int k = 0; k < 4; ++k) {
+        const oxCVector3d& low = at[k];
+        const oxCVector3d& high = at[k + 4];
+        if (bits(high.x) == bits(low.x) && bits(high.z) == bits(low.z))
+            same |= 1u << k;
+        const float climb = high.y - low.y;
+        if (provable && within(low.x, xEnd) && within(high.x, xEnd) && within(low.z, zEnd) &&
+            within(high.z, zEnd) && climb <= FLT_MAX &&
+            climb >= (kx * std::fabs(high.x - low.x) + kz * std::fabs(high.z - low.z) + margin) *
+                         1.0001f)
+            higher |= 1u << k;
+    }
+#endif
+    unsigned held = 0xFu;
+    for (int k = 0; k < 4; ++k) {
+        if (same >> k & 1u)
+            out[k + 4] = out[k];
+        else if (higher >> k & 1u)
+            continue;
+        else
+            out[k + 4] = groundHeight(at[k + 4].x, at[k + 4].z, withBridges);
+        held |= 1u << (k + 4);
+    }
+    return held;
+}
+
 oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges) {
+    NormalMemo fresh;
+    return getInterpolatedNormal(x, z, withBridges, fresh);
+}
+
+oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges, NormalMemo& memo) {
     refreshHeights();
     const float gx = x / scale.x;
     const float gz = z / scale.z;
@@ -363,8 +475,14 @@ oxCVector3d oxCMap::getInterpolatedNormal(float x, float z, bool withBridges) {
     // Aligned ground placement asks for a normal a node: in line as for the height.
     GridCell c;
     if (points && !heights_stale && cellAt(gx, gz, grid_dim, c) && innerCell(grid_dim, c)) {
+        // The normal is the triangle's, made from its corners' heights alone.
+        const bool upper = upperTriangle(c);
+        if (memo.serial == serial && memo.heights == height_changes && memo.cx == c.cx &&
+            memo.cz == c.cz && memo.upper == upper)
+            return memo.normal;
         packedCorners(packed_heights.data(), grid_dim, c);
-        return normalIn(c);
+        memo = {serial, height_changes, c.cx, c.cz, upper, normalIn(c, upper)};
+        return memo.normal;
     }
     return get_interpolated_normal(gx, gz);
 }

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using oxtest::TestNode;
@@ -649,6 +651,120 @@ TEST(oxCNodeTransform, GroundPlacementLeavesTheMatricesMadeFromTheVectors) {
             const oxCVector3d want = world * g.tank->getOwnBoundingBox().getCentre();
             const oxCVector3d got = g.tank->getGlobalCentre(true);
             EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+        }
+    }
+}
+
+// Pitch and roll set together leave the node, its matrices and its parent's box as the two
+// setters one after the other do, from every state they meet.
+TEST(oxCNodeTransform, PitchAndRollSetTogetherAsEachAlone) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* input;
+        oxCVector3d from;
+        float pitch, roll;
+        float damping = 0.0f;
+        bool locked = false;
+    } cases[] = {
+        {"both new", oxCVector3d(3.0f, 40.0f, -2.0f), 5.0f, 7.0f},
+        {"pitch alone new", oxCVector3d(3.0f, 40.0f, -2.0f), 5.0f, -2.0f},
+        {"roll alone new", oxCVector3d(3.0f, 40.0f, -2.0f), 3.0f, 7.0f},
+        {"neither new", oxCVector3d(3.0f, 40.0f, -2.0f), 3.0f, -2.0f},
+        {"zeros of the other sign", oxCVector3d(0.0f, 40.0f, -0.0f), -0.0f, 0.0f},
+        {"a NaN pitch", oxCVector3d(3.0f, 40.0f, -2.0f), nan, -2.0f},
+        {"a NaN roll kept", oxCVector3d(3.0f, 40.0f, nan), 3.0f, nan},
+        {"a NaN heading", oxCVector3d(3.0f, nan, -2.0f), 3.0f, -2.0f},
+        {"easing its turns", oxCVector3d(3.0f, 40.0f, -2.0f), 3.0f, 7.0f, 4.0f},
+        {"locked", oxCVector3d(3.0f, 40.0f, -2.0f), 5.0f, 7.0f, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        struct Pair {
+            TestNode parent{OX_NODE_TYPE_GROUP, "parent"};
+            TestNode* node = new TestNode(OX_NODE_TYPE_OBJECT, "node");
+        } alone, together;
+        for (Pair* p : {&alone, &together}) {
+            p->parent.addChild(p->node);
+            p->node->setOwnBox(oxCBox3d(-0.6f, -0.3f, -0.9f, 0.6f, 0.4f, 0.9f));
+            p->node->setTranslation(oxCVector3d(1.0f, 2.0f, 3.0f), OX_TRANSFORM_SET);
+            p->node->setRotation(c.from, OX_TRANSFORM_SET);
+            p->node->setInertialDamping(c.damping);
+            p->node->setRotation(c.from, OX_TRANSFORM_SET);
+            if (c.locked)
+                p->node->setOption(OX_NODE_LOCK_ROTATION);
+            // Everything made, so that whatever is left as it was shows.
+            p->node->getGlobalMatrix();
+            p->parent.getBoundingBox();
+        }
+        alone.node->setRotation(OX_AXIS_X, c.pitch, OX_TRANSFORM_SET);
+        alone.node->setRotation(OX_AXIS_Z, c.roll, OX_TRANSFORM_SET);
+        together.node->setPitchAndRoll(c.pitch, c.roll);
+        EXPECT_EQ(stateBits(together.node), stateBits(alone.node));
+        EXPECT_EQ(matrixBits(together.node->getMatrix()), matrixBits(alone.node->getMatrix()));
+        const oxCBox3d a = alone.parent.getBoundingBox(), t = together.parent.getBoundingBox();
+        for (const auto& [p, q] :
+             {std::pair(a.getMin(), t.getMin()), std::pair(a.getMax(), t.getMax())})
+            EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0);
+    }
+}
+
+// Placed, the tank's corner nearest the ground or the water under it stands at its altitude
+// over it: water stands over the ground in steps, at the point a position truncates to, so a
+// corner over water may be the nearest though a slope bound says its ground is not.
+TEST(oxCNodeTransform, GroundPlacementRestsTheNearestCornerAtTheAltitude) {
+    using Change = std::function<void(GroundScene&)>;
+    const auto gentle = [](GroundScene& g) {
+        for (int z = 0; z <= 16; ++z)
+            for (int x = 0; x <= 16; ++x)
+                g.map->setPointHeight(x, z, 40 * x + 5 * z);
+    };
+    const struct {
+        const char* ground;
+        Change setup;
+    } cases[] = {
+        {"steep slopes", [](GroundScene&) {}},
+        {"a gentle slope", gentle},
+        {"level ground",
+         [](GroundScene& g) {
+             for (int z = 0; z <= 16; ++z)
+                 for (int x = 0; x <= 16; ++x)
+                     g.map->setPointHeight(x, z, 300);
+         }},
+        {"water at the foot of a gentle slope",
+         [&](GroundScene& g) {
+             gentle(g);
+             g.tank->setOption(OX_NODE_ON_WATER);
+             g.map->setWaterHeight(480);
+             for (int z = 0; z <= 16; ++z)
+                 for (int x = 0; x <= 16; ++x)
+                     g.map->setPointWater(x, z, x <= 8);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        GroundScene g;
+        c.setup(g);
+        g.map->preprocess();
+        g.scene.refreshMap();
+        const oxCBox3d& box = g.tank->getOwnBoundingBox();
+        // Across the map and over its edges, turned every way.
+        for (int step = 0; step < 600; ++step) {
+            SCOPED_TRACE(step);
+            g.tank->setTranslation(
+                oxCVector3d(-2.0f + 0.03f * float(step), 6.0f, 5.6f + 0.004f * float(step)),
+                OX_TRANSFORM_SET);
+            g.tank->setRotation(OX_AXIS_Y, 37.0f * float(step), OX_TRANSFORM_SET);
+            g.tank->placeOnGround();
+            oxCVector3d corners[8];
+            g.tank->getGlobalMatrix().transformBox(box.getMin(), box.getMax(), corners);
+            float nearest = INFINITY;
+            for (const oxCVector3d& p : corners) {
+                float surface = g.map->getInterpolatedHeight(p.x, p.z, false);
+                if (g.tank->getOptions() & OX_NODE_ON_WATER)
+                    surface = std::max(surface, g.map->getInterpolatedWaterHeight(p.x, p.z));
+                nearest = std::min(nearest, p.y - surface);
+            }
+            ASSERT_NEAR(nearest, g.tank->getAltitude(), 1e-3f);
         }
     }
 }

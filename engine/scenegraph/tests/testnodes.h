@@ -74,6 +74,7 @@ class TestNode : public oxCNode {
 
     using oxCNode::invalidateState;
     using oxCNode::placeOnGround;
+    using oxCNode::setPitchAndRoll;
 
     oxNodeType type;
     oxCBox3d box;

@@ -268,6 +268,213 @@ TEST(oxCMapQueries, HeightsAskedTogetherAreTheHeightsAskedOneByOne) {
     }
 }
 
+// The least clearance of a box's corners over the ground, as ground placement takes it: a
+// corner whose height was left out takes no part.
+float leastClearance(const oxCVector3d (&corners)[8], const float (&ground)[8], unsigned held) {
+    float lowest = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+        if (!(held >> i & 1u))
+            continue;
+        const float d = corners[i].y - ground[i];
+        if (i == 0 || d < lowest)
+            lowest = d;
+    }
+    return lowest;
+}
+
+TEST(oxCMapQueries, CornerHeightsLeaveOutOnlyUpperCornersThatCannotHoldTheLeastClearance) {
+    using shaper = std::function<void(TestMap&)>;
+    const auto everywhere = [](TestMap& m, auto height) {
+        for (int z = 0; z <= m.getGridDim(); ++z)
+            for (int x = 0; x <= m.getGridDim(); ++x)
+                m.setHeight(x, z, height(x, z));
+    };
+    const auto gentle = [&](TestMap& m) {
+        everywhere(m, [](int x, int z) { return 0.3f * float(x) + 0.1f * float(z); });
+    };
+    const auto decks = [](oxCScene& scene, TestMap& m) {
+        for (const oxCBox3d& box : {oxCBox3d(2.0f, 0.0f, 2.0f, 9.0f, 1e4f, 4.0f),
+                                    oxCBox3d(6.0f, 0.0f, 8.0f, 12.0f, 2.0f, 11.0f)}) {
+            BoxNode* deck = new BoxNode(box, "deck");
+            deck->setOption(OX_NODE_BRIDGE);
+            scene.addChild(deck);
+        }
+        m.createBridges();
+    };
+    const struct {
+        const char* name;
+        shaper shape;
+        oxCVector3d scale;
+        float raise;
+        bool bridges;
+        // Boxes stand between these grid positions; a sunk one has a lower corner at -infinity.
+        float from = -3.0f, to = 19.0f;
+        bool sunk = false;
+    } cases[] = {
+        {"level ground", [&](TestMap& m) { everywhere(m, [](int, int) { return 5.0f; }); },
+         oxCVector3d(1, 1, 1), 0.0f, false},
+        {"a gentle slope", gentle, oxCVector3d(1, 1, 1), 0.0f, false},
+        {"a gentle slope, scaled and raised", gentle, oxCVector3d(2.5f, 0.75f, 0.5f), 3.25f, false},
+        {"hills", [](TestMap& m) { maptest::rollingHills(m); }, oxCVector3d(1, 1, 1), 0.0f, false},
+        {"rough ground",
+         [](TestMap& m) {
+             std::mt19937 rng(5);
+             maptest::randomHeights(m, rng, 400);
+         },
+         oxCVector3d(1, 1, 1), 0.0f, false},
+        {"a cliff",
+         [&](TestMap& m) { everywhere(m, [](int x, int) { return x < 8 ? 0.5f : 9.0f; }); },
+         oxCVector3d(1, 1, 1), 0.0f, false},
+        {"a spike written once the heights were read",
+         [&](TestMap& m) {
+             gentle(m);
+             m.getInterpolatedHeight(1.0f, 1.0f, false);
+             m.setHeight(8, 8, 30.0f);
+         },
+         oxCVector3d(1, 1, 1), 0.0f, false},
+        {"a spike read at once",
+         [&](TestMap& m) {
+             gentle(m);
+             m.setHeight(8, 8, 30.0f);
+         },
+         oxCVector3d(1, 1, 1), 0.0f, false},
+        {"an infinite height",
+         [&](TestMap& m) {
+             gentle(m);
+             m.getInterpolatedHeight(1.0f, 1.0f, false);
+             m.setHeight(8, 8, INFINITY);
+         },
+         oxCVector3d(1, 1, 1), 0.0f, false},
+        {"a depth of minus infinity under sunk boxes",
+         [&](TestMap& m) {
+             gentle(m);
+             m.setHeight(8, 8, -INFINITY);
+         },
+         oxCVector3d(1, 1, 1), 0.0f, false, 5.0f, 11.0f, true},
+        {"a NaN height",
+         [&](TestMap& m) {
+             gentle(m);
+             m.setHeight(8, 8, NAN);
+         },
+         oxCVector3d(1, 1, 1), 0.0f, false},
+        {"mirrored", gentle, oxCVector3d(-1, 1, 1), 0.0f, false},
+        {"flattened", gentle, oxCVector3d(0, 1, 1), 0.0f, false},
+        {"upside down", gentle, oxCVector3d(1, -1, 1), 0.0f, false},
+        {"bridges", gentle, oxCVector3d(1, 1, 1), 0.0f, true},
+    };
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> tilt(-50.0f, 50.0f), turn(0.0f, 360.0f), tall(0.0f, 3.0f);
+    int leftOut = 0;
+    for (const auto& c : cases) {
+        oxCScene scene;
+        TestMap* map = new TestMap(16);
+        scene.addChild(map);
+        c.shape(*map);
+        map->setScale(c.scale, OX_TRANSFORM_SET);
+        map->clearOption(OX_NODE_LOCK_TRANSLATION);
+        map->setTranslation(OX_AXIS_Y, c.raise, OX_TRANSFORM_SET);
+        if (c.bridges)
+            decks(scene, *map);
+        std::uniform_real_distribution<float> across(c.from, c.to);
+        for (int i = 0; i < 3000; ++i) {
+            oxCVector3d at(across(rng) * c.scale.x, 0.0f, across(rng) * c.scale.z);
+            at.y = map->getInterpolatedHeight(at.x, at.z, false) + tall(rng) - 1.0f;
+            // Upright boxes, tilted and flat ones; then corners of either zero and none.
+            const float pitch = i % 4 == 0 ? 0.0f : tilt(rng), roll = i % 4 == 1 ? 0.0f : tilt(rng);
+            const float lower = -tall(rng), upper = i % 7 == 0 ? lower : tall(rng);
+            oxCMatrix4d m;
+            m.combined(oxCVector3d(1, 1, 1), oxCVector3d(pitch, turn(rng), roll), oxCVector3d(),
+                       at);
+            oxCVector3d corners[8];
+            m.transformBox(oxCVector3d(-1.5f, lower, -2.0f), oxCVector3d(1.5f, upper, 2.0f),
+                           corners);
+            if (i % 50 == 1)
+                corners[i / 50 % 8] = oxCVector3d(-0.0f, corners[0].y, -0.0f);
+            if (i % 50 == 2)
+                corners[i / 50 % 8].y = (i / 50) % 2 ? INFINITY : -INFINITY;
+            if (i % 50 == 3)
+                corners[i / 50 % 8].x = NAN;
+            if (i % 50 == 4)
+                corners[i / 50 % 8].y = NAN;
+            if (c.sunk)
+                corners[1 + i % 3].y = -INFINITY;
+            for (const bool withBridges : {false, true}) {
+                float all[8], ground[8];
+                for (int k = 0; k < 8; ++k)
+                    all[k] = map->getInterpolatedHeight(corners[k].x, corners[k].z, withBridges);
+                const unsigned held = map->getCornerHeights(corners, withBridges, ground);
+                ASSERT_EQ(held & 0xFu, 0xFu) << c.name;
+                for (int k = 0; k < 8; ++k)
+                    if (held >> k & 1u)
+                        ASSERT_EQ(std::bit_cast<uint32_t>(ground[k]),
+                                  std::bit_cast<uint32_t>(all[k]))
+                            << c.name << ", box " << i << ", corner " << k;
+                leftOut += std::popcount(~held & 0xFFu);
+                ASSERT_EQ(std::bit_cast<uint32_t>(leastClearance(corners, ground, held)),
+                          std::bit_cast<uint32_t>(leastClearance(corners, all, 0xFFu)))
+                    << c.name << ", box " << i << (withBridges ? ", with bridges" : "");
+            }
+        }
+    }
+    // The cases meet the proof's answers, not only its refusals.
+    EXPECT_GT(leftOut, 10000);
+}
+
+TEST(oxCMapQueries, ANormalKeptAnswersOnlyForItsOwnTriangleMapAndHeights) {
+    oxCScene scene;
+    TestMap* map = new TestMap(8);
+    TestMap* other = new TestMap(8);
+    scene.addChild(map);
+    scene.addChild(other);
+    std::mt19937 rng(29);
+    maptest::randomHeights(*map, rng, 400);
+    maptest::randomHeights(*other, rng, 400);
+    BoxNode* deck = new BoxNode(oxCBox3d(2.0f, 0.0f, 2.0f, 4.0f, 1e4f, 4.0f), "deck");
+    deck->setOption(OX_NODE_BRIDGE);
+    scene.addChild(deck);
+    map->createBridges();
+    const auto bits = [](const oxCVector3d& v) {
+        return std::vector<uint32_t>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y),
+                                     std::bit_cast<uint32_t>(v.z)};
+    };
+    using step = std::function<void()>;
+    const struct {
+        const char* between; // what happens before the second ask
+        float x0, z0, x1, z1;
+        step change;
+        TestMap* second;
+    } cases[] = {
+        {"nothing, the same point", 1.3f, 2.6f, 1.3f, 2.6f, [] {}, map},
+        {"nothing, the same triangle", 1.3f, 2.6f, 1.2f, 2.7f, [] {}, map},
+        {"nothing, the cell's other triangle of an even cell", 2.7f, 4.2f, 2.2f, 4.7f, [] {}, map},
+        {"nothing, the cell's other triangle of an odd cell", 1.2f, 4.2f, 1.7f, 4.7f, [] {}, map},
+        {"nothing, a cell along the column", 1.3f, 2.6f, 1.3f, 0.6f, [] {}, map},
+        {"nothing, a cell along the row", 1.3f, 2.6f, 3.3f, 2.6f, [] {}, map},
+        {"nothing, the other map", 1.3f, 2.6f, 1.3f, 2.6f, [] {}, other},
+        {"a corner's height written", 1.3f, 2.6f, 1.3f, 2.6f, [&] { map->setHeight(1, 3, 9.5f); },
+         map},
+        {"a corner's height written once read", 1.3f, 2.6f, 1.3f, 2.6f,
+         [&] {
+             map->getInterpolatedHeight(0.5f, 0.5f, false);
+             map->setHeight(2, 2, 0.25f);
+         },
+         map},
+        {"a point on the deck", 1.3f, 2.6f, 3.1f, 3.1f, [] {}, map},
+        {"a point off the map", 1.3f, 2.6f, -3.0f, 2.6f, [] {}, map},
+        {"a NaN", 1.3f, 2.6f, NAN, 2.6f, [] {}, map},
+    };
+    for (const auto& c : cases) {
+        for (const bool withBridges : {false, true}) {
+            oxCMap::NormalMemo memo;
+            map->getInterpolatedNormal(c.x0, c.z0, withBridges, memo);
+            c.change();
+            const oxCVector3d kept = c.second->getInterpolatedNormal(c.x1, c.z1, withBridges, memo);
+            EXPECT_EQ(bits(kept), bits(c.second->getInterpolatedNormal(c.x1, c.z1, withBridges)))
+                << c.between << (withBridges ? ", with bridges" : "");
+        }
+    }
+}
+
 TEST(oxCMapQueries, TheSlopeOfACellComesFromItsSteepestEdge) {
     TestMap map(4);
     map.setHeight(1, 0, 1.0f); // one map unit along the edge (0,0)-(1,0)
