@@ -325,6 +325,7 @@ void oxCNode::changeRotation(oxAxis axis, float value, oxTransformOp op) {
 void oxCNode::changePitchAndRoll(float pitch, float roll) {
     if (options & OX_NODE_LOCK_ROTATION)
         return;
+    wakeParent();
     oxCVector3d& target = inertial_damping > 0.0f ? required_rotation : rotation;
     bool moved = false;
     // Each as changeRotation sets it, the second asked after the first was set.
