@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 class oxCFile;
 class oxCScript;
@@ -68,36 +69,36 @@ class oxCAnimator {
     bool isFinished() const { return finished; }
 
     void setUpdateMode(oxAnimatorUpdateMode m) {
-        update_mode = m;
-        onSettingsChanged();
+        if (changeBits(update_mode, m))
+            onSettingsChanged();
     }
     oxAnimatorUpdateMode getUpdateMode() const { return update_mode; }
     void setFrameStep(int step) {
-        frame_step = step;
-        onSettingsChanged();
+        if (changeBits(frame_step, step))
+            onSettingsChanged();
     }
     int getFrameStep() const { return frame_step; }
     void setFrameRate(int rate) { frame_rate = rate; }
     int getFrameRate() const { return frame_rate; }
 
     void setDuration(float d) {
-        duration = d;
-        onSettingsChanged();
+        if (changeBits(duration, d))
+            onSettingsChanged();
     }
     float getDuration() const { return duration; }
     void setPhase(float p) {
-        phase = p;
-        onSettingsChanged();
+        if (changeBits(phase, p))
+            onSettingsChanged();
     }
     float getPhase() const { return phase; }
     void setDelay(float d) {
-        oneshot_delay = d;
-        onSettingsChanged();
+        if (changeBits(oneshot_delay, d))
+            onSettingsChanged();
     }
     float getDelay() const { return oneshot_delay; }
     void setStartTime(float t) {
-        start_time = t;
-        onSettingsChanged();
+        if (changeBits(start_time, t))
+            onSettingsChanged();
     }
     float getStartTime() const { return start_time; }
     void setAnimData(uint32_t d) { animData = d; }
@@ -158,6 +159,14 @@ class oxCAnimator {
     // (the setters, the script, an assignment); an owner that stops updating while its
     // animation holds still wakes up here.
     virtual void onSettingsChanged() {}
+    // Writes value into field and answers whether its bits changed: a setter that writes the
+    // bits a field holds changes nothing an owner reads, and -0 over +0 is a change.
+    template <class T> static bool changeBits(T& field, T value) {
+        if (std::memcmp(&field, &value, sizeof value) == 0)
+            return false;
+        field = value;
+        return true;
+    }
 
   private:
     void startRun(); // start time, delayed start and duration change of a new run

@@ -27,18 +27,18 @@ class oxCSpinner : public oxCNode, public oxCAnimator {
     bool updatesOnlyChildren() const override { return settled; }
 
     void setAxis(oxAxis a) {
-        axis = a;
-        wakeUpdate();
+        if (changeBits(axis, a))
+            wakeUpdate();
     }
     oxAxis getAxis() const { return axis; }
     void setMinAngle(float degrees) {
-        min_angle = degrees;
-        wakeUpdate();
+        if (changeBits(min_angle, degrees))
+            wakeUpdate();
     }
     float getMinAngle() const { return min_angle; }
     void setMaxAngle(float degrees) {
-        max_angle = degrees;
-        wakeUpdate();
+        if (changeBits(max_angle, degrees))
+            wakeUpdate();
     }
     float getMaxAngle() const { return max_angle; }
 

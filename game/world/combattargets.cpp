@@ -109,11 +109,14 @@ int colourOf(const commandObj* o) {
     return o->owner ? o->owner->getColourIndex() : 8;
 }
 
-bool isOnMap(commandObj* o) {
-    const objpos& p = o->updatePosition();
+bool insidePlayArea(const objpos& p) {
     const oxCBox2d& area = attributeMap::playArea;
     return p.x >= area.getMin().x && p.x <= area.getMax().x && p.z >= area.getMin().y &&
            p.z <= area.getMax().y;
+}
+
+bool isOnMap(commandObj* o) {
+    return insidePlayArea(o->updatePosition());
 }
 
 bool isHiddenSpy(commandObj* o) {
@@ -410,6 +413,10 @@ commandObj* combat::findBestTarget(objpos& outPos, float* outScore, int* outWeap
     // which holds the object of the candidate's handle: nothing below gives a handle back.
     sortPair candidates[kMaxCandidates];
     commandObj* candidateObjects[kMaxCandidates];
+    // The candidate is the object whose position the first loop refreshed. Until the second
+    // loop reads it, only the ground-sight markers' nodes are moved (no unit's node, nor a
+    // parent of one): a refresh then would write the bits the position holds.
+    bool refreshed[kMaxCandidates];
     int count = 0;
     // Copies: the refreshes below write other objects only, and the loop need not read the
     // owner's fields again after each of them.
@@ -433,6 +440,7 @@ commandObj* combat::findBestTarget(objpos& outPos, float* outScore, int* outWeap
         const double key = double(d2) * (isLowThreat(enemy) ? 5000.0 : 1000.0);
         const int32_t handle = enemy->handleRecord.handle;
         candidateObjects[count] = handle == seen ? enemy : obj_index_list::getObject(handle);
+        refreshed[count] = handle == seen;
         candidates[count].item = count;
         candidates[count].key = int32_t(std::min(key, double(std::numeric_limits<int32_t>::max())));
         ++count;
@@ -453,13 +461,14 @@ commandObj* combat::findBestTarget(objpos& outPos, float* outScore, int* outWeap
     objpos fallbackPoint;
     const int current = currentWeapon();
     for (int i = 0; i < count; ++i) {
-        commandObj* enemy = candidateObjects[candidates[i].item];
+        const int item = candidates[i].item;
+        commandObj* enemy = candidateObjects[item];
         if (!enemy)
             continue;
         const float score = float(candidates[i].key) * (isLowThreat(enemy) ? 0.0002f : 0.001f);
 
         // Neither the owner nor the cached target moved: no new line-of-sight test.
-        const objpos& at = enemy->updatePosition();
+        const objpos& at = refreshed[item] ? enemy->position : enemy->updatePosition();
         if (!owner->moved && enemy->handleRecord.handle == cachedTargetHandle && isLive(enemy) &&
             !isNeutralOwned(enemy) && at.x == cachedTargetPosition.x &&
             at.y == cachedTargetPosition.y && at.z == cachedTargetPosition.z) {
@@ -475,7 +484,7 @@ commandObj* combat::findBestTarget(objpos& outPos, float* outScore, int* outWeap
 
         if (colourOf(enemy) == colourOf(owner) || isNeutralOwned(enemy) || !isLive(enemy) ||
             (enemy->inCargo != 0 && obj_index_list::getObject(enemy->inCargo)) ||
-            isHiddenSpy(enemy) || !isOnMap(enemy))
+            isHiddenSpy(enemy) || !insidePlayArea(at))
             continue;
 
         auto fits = [&](int w) {

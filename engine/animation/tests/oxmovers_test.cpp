@@ -244,6 +244,7 @@ TEST(oxCMovers, EveryChangeThatWouldTurnTheChildAgainWakesASettledSpinner) {
         const char* what;
         float from, to; // the angles; held at phase 0.25
         std::function<void(SpinnerRig&)> change;
+        bool wakes = true; // false: the spinner may stay settled
     } cases[] = {
         {"a turn about its axis set on the child", 10.0f, 50.0f,
          [](SpinnerRig& r) { r.first->setRotation(OX_AXIS_Y, 5.0f, OX_TRANSFORM_SET); }},
@@ -277,6 +278,22 @@ TEST(oxCMovers, EveryChangeThatWouldTurnTheChildAgainWakesASettledSpinner) {
              other.setMode(oxANIMATOR_PINGPONG);
              static_cast<oxCAnimator&>(*r.spinner) = other;
          }},
+        {"a zero angle's sign", 0.0f, 0.0f, [](SpinnerRig& r) { r.spinner->setMinAngle(-0.0f); }},
+        {"a zero delay's sign", 10.0f, 50.0f, [](SpinnerRig& r) { r.spinner->setDelay(-0.0f); }},
+        {"every setting written with the bits it holds", 10.0f, 50.0f,
+         [](SpinnerRig& r) {
+             oxCSpinner& s = *r.spinner;
+             s.setAxis(s.getAxis());
+             s.setMinAngle(s.getMinAngle());
+             s.setMaxAngle(s.getMaxAngle());
+             s.setUpdateMode(s.getUpdateMode());
+             s.setFrameStep(s.getFrameStep());
+             s.setDuration(s.getDuration());
+             s.setPhase(s.getPhase());
+             s.setDelay(s.getDelay());
+             s.setStartTime(s.getStartTime());
+         },
+         false},
     };
     for (const auto& c : cases) {
         oxCAnimator::setTime(0.0f, true);
@@ -294,7 +311,10 @@ TEST(oxCMovers, EveryChangeThatWouldTurnTheChildAgainWakesASettledSpinner) {
             frame(walked, updated, 0.1f * float(f));
             expectAlike(walked, updated, std::string(c.what) + ", frame " + std::to_string(f));
         }
-        EXPECT_GT(walked.spinner->updates, settledAt) << c.what;
+        if (c.wakes)
+            EXPECT_GT(walked.spinner->updates, settledAt) << c.what;
+        else
+            EXPECT_EQ(walked.spinner->updates, settledAt) << c.what;
     }
     oxCAnimator::setTime(0.0f, true);
 }
