@@ -3,6 +3,7 @@
 // formation, validating and dropping targets, the live targets, engaging and chasing, guard
 // engagement, the entry points as a table, and the free functions of the attack rules.
 #include "buildings/weathercent.h"
+#include "oxgroup.h"
 #include "players/orders.h"
 #include "shell/attributemap.h"
 #include "shell/gametime.h"
@@ -188,6 +189,41 @@ TEST_F(targets, OnlyTooCloseEnemiesGiveTheNearestWithTheFlag) {
     EXPECT_EQ(w, 0);
     EXPECT_EQ(at.z, 103.0f);
     EXPECT_EQ(s->combat->cachedTargetHandle, 0);
+}
+
+// A sighted handle whose object now names another object by its handle: the candidate is that
+// other object, judged where its node stands, not where its position was last refreshed.
+TEST_F(targets, ACandidateNamedByAnotherHandleIsJudgedWhereItsNodeStands) {
+    const struct {
+        const char* what;
+        objpos refreshed, live;
+        bool chosen;
+    } cases[] = {
+        {"moved off the map", objpos(105, 0, 100), objpos(-1, 0, 100), false},
+        {"moved onto the map", objpos(-1, 0, 100), objpos(105, 0, 100), true},
+    };
+    for (const auto& c : cases) {
+        units.clear();
+        unit* s = shooter(0, 20);
+        unit* seen = enemyAt(104, 100);
+        unit* named = enemyAt(c.refreshed.x, c.refreshed.z);
+        oxCGroup node;
+        node.setTranslation(oxCVector3d(c.live.x, c.live.y, c.live.z), OX_TRANSFORM_SET);
+        named->node = &node;
+        const int32_t own = seen->handleRecord.handle;
+        seen->handleRecord.handle = named->handleRecord.handle;
+        s->sightList.add(uint32_t(own));
+        objpos at;
+        float score = 0;
+        int w = -1;
+        bool tooClose = true;
+        commandObj* got = s->combat->findBestTarget(at, &score, &w, &tooClose);
+        EXPECT_EQ(got, c.chosen ? named : nullptr) << c.what;
+        if (c.chosen)
+            EXPECT_EQ(s->combat->cachedTargetPosition.x, c.live.x) << c.what;
+        seen->handleRecord.handle = own;
+        named->node = nullptr;
+    }
 }
 
 // The best-target search by brute force: every candidate, every weapon, no sorting.
