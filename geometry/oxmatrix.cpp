@@ -335,9 +335,12 @@ namespace {
 // The eight corners with the matrix's rows side by side, a lane each: every lane does the
 // scalar steps in their order.
 void boxCorners(const float* m, const oxCVector3d& min, const oxCVector3d& max, __m128 (&c)[8]) {
-    __m128 cx = _mm_loadu_ps(m), cy = _mm_loadu_ps(m + 4), cz = _mm_loadu_ps(m + 8);
-    __m128 t = _mm_loadu_ps(m + 12);
-    _MM_TRANSPOSE4_PS(cx, cy, cz, t);
+    // Gathered from single floats: the matrix is often just made, and a wide load of what
+    // narrow stores wrote waits for them to reach the cache.
+    const __m128 cx = _mm_setr_ps(m[0], m[4], m[8], m[12]),
+                 cy = _mm_setr_ps(m[1], m[5], m[9], m[13]);
+    const __m128 cz = _mm_setr_ps(m[2], m[6], m[10], m[14]),
+                 t = _mm_setr_ps(m[3], m[7], m[11], m[15]);
     const __m128 x0 = _mm_mul_ps(cx, _mm_set1_ps(min.x)), x1 = _mm_mul_ps(cx, _mm_set1_ps(max.x));
     const __m128 y0 = _mm_mul_ps(cy, _mm_set1_ps(min.y)), y1 = _mm_mul_ps(cy, _mm_set1_ps(max.y));
     const __m128 z0 = _mm_mul_ps(cz, _mm_set1_ps(min.z)), z1 = _mm_mul_ps(cz, _mm_set1_ps(max.z));

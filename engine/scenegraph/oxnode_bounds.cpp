@@ -63,9 +63,11 @@ oxCBox3d transformedBox(const oxCMatrix4d& m, const oxCBox3d& b) {
 #if defined(__SSE2__)
     // The three rows side by side, a lane each, every lane doing the scalar steps in their order:
     // min(b, a) and max(b, a) pick as std::min(a, b) and std::max(a, b) do, a NaN and a tie too.
-    __m128 cx = _mm_loadu_ps(e), cy = _mm_loadu_ps(e + 4), cz = _mm_loadu_ps(e + 8);
-    __m128 t = _mm_setzero_ps();
-    _MM_TRANSPOSE4_PS(cx, cy, cz, t);
+    // Gathered from single floats: the matrix is often just made, and a wide load of what
+    // narrow stores wrote waits for them to reach the cache.
+    const __m128 cx = _mm_setr_ps(e[0], e[4], e[8], 0.0f), cy = _mm_setr_ps(e[1], e[5], e[9], 0.0f);
+    const __m128 cz = _mm_setr_ps(e[2], e[6], e[10], 0.0f),
+                 t = _mm_setr_ps(e[3], e[7], e[11], 0.0f);
     const __m128 x0 = _mm_mul_ps(cx, _mm_set1_ps(lo.x)), x1 = _mm_mul_ps(cx, _mm_set1_ps(hi.x));
     const __m128 y0 = _mm_mul_ps(cy, _mm_set1_ps(lo.y)), y1 = _mm_mul_ps(cy, _mm_set1_ps(hi.y));
     const __m128 z0 = _mm_mul_ps(cz, _mm_set1_ps(lo.z)), z1 = _mm_mul_ps(cz, _mm_set1_ps(hi.z));
