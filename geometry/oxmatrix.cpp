@@ -5,6 +5,10 @@
 #include "oxtrig.h"
 #include "oxturn.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <bit>
 #include <cmath>
 #include <istream>
@@ -325,6 +329,56 @@ void oxCMatrix4d::combined(const oxCVector3d& scale, const oxCVector3d& angles,
 
 // The corners share their per-axis products; each sum keeps the association of the point
 // transform, so a corner comes out bit for bit as transform() would give it.
+#if defined(__SSE2__)
+namespace {
+
+// The eight corners with the matrix's rows side by side, a lane each: every lane does the
+// scalar steps in their order.
+void boxCorners(const float* m, const oxCVector3d& min, const oxCVector3d& max, __m128 (&c)[8]) {
+    // Gathered from single floats: the matrix is often just made, and a wide load of what
+    // narrow stores wrote waits for them to reach the cache.
+    const __m128 cx = _mm_setr_ps(m[0], m[4], m[8], m[12]),
+                 cy = _mm_setr_ps(m[1], m[5], m[9], m[13]);
+    const __m128 cz = _mm_setr_ps(m[2], m[6], m[10], m[14]),
+                 t = _mm_setr_ps(m[3], m[7], m[11], m[15]);
+    const __m128 x0 = _mm_mul_ps(cx, _mm_set1_ps(min.x)), x1 = _mm_mul_ps(cx, _mm_set1_ps(max.x));
+    const __m128 y0 = _mm_mul_ps(cy, _mm_set1_ps(min.y)), y1 = _mm_mul_ps(cy, _mm_set1_ps(max.y));
+    const __m128 z0 = _mm_mul_ps(cz, _mm_set1_ps(min.z)), z1 = _mm_mul_ps(cz, _mm_set1_ps(max.z));
+    const __m128 x0y0 = _mm_add_ps(x0, y0), x1y0 = _mm_add_ps(x1, y0);
+    const __m128 x0y1 = _mm_add_ps(x0, y1), x1y1 = _mm_add_ps(x1, y1);
+    c[0] = _mm_add_ps(_mm_add_ps(x0y0, z0), t);
+    c[1] = _mm_add_ps(_mm_add_ps(x1y0, z0), t);
+    c[2] = _mm_add_ps(_mm_add_ps(x1y0, z1), t);
+    c[3] = _mm_add_ps(_mm_add_ps(x0y0, z1), t);
+    c[4] = _mm_add_ps(_mm_add_ps(x0y1, z0), t);
+    c[5] = _mm_add_ps(_mm_add_ps(x1y1, z0), t);
+    c[6] = _mm_add_ps(_mm_add_ps(x1y1, z1), t);
+    c[7] = _mm_add_ps(_mm_add_ps(x0y1, z1), t);
+}
+
+} // namespace
+
+void oxCMatrix4d::transformBox(const oxCVector3d& min, const oxCVector3d& max,
+                               oxCVector3d out[8]) const {
+    static_assert(sizeof(oxCVector3d) == 3 * sizeof(float));
+    __m128 c[8];
+    boxCorners(m, min, max, c);
+    // Four floats a corner: the fourth is the next corner's x, written over next.
+    for (int i = 0; i < 7; ++i)
+        _mm_storeu_ps(&out[i].x, c[i]);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out[7].x), c[7]);
+    _mm_store_ss(&out[7].z, _mm_movehl_ps(c[7], c[7]));
+}
+
+void oxCMatrix4d::transformBox34(const oxCVector3d& min, const oxCVector3d& max,
+                                 oxCVector4d out[8]) const {
+    static_assert(sizeof(oxCVector4d) == 4 * sizeof(float));
+    __m128 c[8];
+    boxCorners(m, min, max, c);
+    for (int i = 0; i < 8; ++i)
+        _mm_storeu_ps(&out[i].x, c[i]);
+}
+#else
 void oxCMatrix4d::transformBox(const oxCVector3d& min, const oxCVector3d& max,
                                oxCVector3d out[8]) const {
     for (int r = 0; r < 3; ++r) {
@@ -364,6 +418,7 @@ void oxCMatrix4d::transformBox34(const oxCVector3d& min, const oxCVector3d& max,
         out[7][r] = x0y1 + z1 + t;
     }
 }
+#endif
 
 void oxCMatrix4d::copyTransposed(float out[16]) const {
     for (int r = 0; r < 4; ++r)

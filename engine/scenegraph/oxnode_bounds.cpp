@@ -5,6 +5,10 @@
 #include "oxpolygon.h"
 #include "oxscene.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -32,13 +36,63 @@ bool sameBits(const oxCVector3d& a, const oxCVector3d& b) {
 // making them all. Rounding keeps the order of sums, so the corner summing each row's smaller
 // terms (in transformBox's order) is the smallest; its value is that of the first corner the
 // box keeps, and so are its bits unless it is zero, whose sign the corners' order decides.
-// Such a row, and one with a term that is not finite, is made from its corners.
+// Such a row, and one with a term that is not finite, is made from its corners (cornerLimits).
+void cornerLimits(const float* row, const oxCVector3d& lo, const oxCVector3d& hi, float& low,
+                  float& high) {
+    const float x0 = row[0] * lo.x, x1 = row[0] * hi.x;
+    const float y0 = row[1] * lo.y, y1 = row[1] * hi.y;
+    const float z0 = row[2] * lo.z, z1 = row[2] * hi.z;
+    const float t = row[3];
+    const float x0y0 = x0 + y0, x1y0 = x1 + y0, x0y1 = x0 + y1, x1y1 = x1 + y1;
+    const float corners[8] = {x0y0 + z0 + t, x1y0 + z0 + t, x1y0 + z1 + t, x0y0 + z1 + t,
+                              x0y1 + z0 + t, x1y1 + z0 + t, x1y1 + z1 + t, x0y1 + z1 + t};
+    low = high = corners[0];
+    for (int i = 1; i < 8; ++i) {
+        if (corners[i] < low)
+            low = corners[i];
+        if (corners[i] > high)
+            high = corners[i];
+    }
+}
+
 oxCBox3d transformedBox(const oxCMatrix4d& m, const oxCBox3d& b) {
     const oxCVector3d& lo = b.getMin();
     const oxCVector3d& hi = b.getMax();
+    const float* e = &m.getElement(0, 0);
     oxCVector3d low, high;
+#if defined(__SSE2__)
+    // The three rows side by side, a lane each, every lane doing the scalar steps in their order:
+    // min(b, a) and max(b, a) pick as std::min(a, b) and std::max(a, b) do, a NaN and a tie too.
+    // Gathered from single floats: the matrix is often just made, and a wide load of what
+    // narrow stores wrote waits for them to reach the cache.
+    const __m128 cx = _mm_setr_ps(e[0], e[4], e[8], 0.0f), cy = _mm_setr_ps(e[1], e[5], e[9], 0.0f);
+    const __m128 cz = _mm_setr_ps(e[2], e[6], e[10], 0.0f),
+                 t = _mm_setr_ps(e[3], e[7], e[11], 0.0f);
+    const __m128 x0 = _mm_mul_ps(cx, _mm_set1_ps(lo.x)), x1 = _mm_mul_ps(cx, _mm_set1_ps(hi.x));
+    const __m128 y0 = _mm_mul_ps(cy, _mm_set1_ps(lo.y)), y1 = _mm_mul_ps(cy, _mm_set1_ps(hi.y));
+    const __m128 z0 = _mm_mul_ps(cz, _mm_set1_ps(lo.z)), z1 = _mm_mul_ps(cz, _mm_set1_ps(hi.z));
+    const __m128 lows = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_min_ps(x1, x0), _mm_min_ps(y1, y0)), _mm_min_ps(z1, z0)), t);
+    const __m128 highs = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_max_ps(x1, x0), _mm_max_ps(y1, y0)), _mm_max_ps(z1, z0)), t);
+    __m128 sum = _mm_add_ps(x0, x1); // not finite when a term is not
+    sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(sum, y0), y1), z0), z1), t);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 summed =
+        _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(sum, sum), zero),
+                   _mm_and_ps(_mm_cmpneq_ps(lows, zero), _mm_cmpneq_ps(highs, zero)));
+    float l[4], h[4];
+    _mm_storeu_ps(l, lows);
+    _mm_storeu_ps(h, highs);
+    low = oxCVector3d(l[0], l[1], l[2]);
+    high = oxCVector3d(h[0], h[1], h[2]);
+    const int fromSums = _mm_movemask_ps(summed);
+    for (int r = 0; r < 3; ++r)
+        if (!(fromSums & (1 << r)))
+            cornerLimits(e + 4 * r, lo, hi, low[r], high[r]);
+#else
     for (int r = 0; r < 3; ++r) {
-        const float* row = &m.getElement(r, 0);
+        const float* row = e + 4 * r;
         const float x0 = row[0] * lo.x, x1 = row[0] * hi.x;
         const float y0 = row[1] * lo.y, y1 = row[1] * hi.y;
         const float z0 = row[2] * lo.z, z1 = row[2] * hi.z;
@@ -46,19 +100,10 @@ oxCBox3d transformedBox(const oxCMatrix4d& m, const oxCBox3d& b) {
         low[r] = std::min(x0, x1) + std::min(y0, y1) + std::min(z0, z1) + t;
         high[r] = std::max(x0, x1) + std::max(y0, y1) + std::max(z0, z1) + t;
         const float sum = x0 + x1 + y0 + y1 + z0 + z1 + t; // not finite when a term is not
-        if (sum - sum == 0.0f && low[r] != 0.0f && high[r] != 0.0f)
-            continue;
-        const float x0y0 = x0 + y0, x1y0 = x1 + y0, x0y1 = x0 + y1, x1y1 = x1 + y1;
-        const float corners[8] = {x0y0 + z0 + t, x1y0 + z0 + t, x1y0 + z1 + t, x0y0 + z1 + t,
-                                  x0y1 + z0 + t, x1y1 + z0 + t, x1y1 + z1 + t, x0y1 + z1 + t};
-        low[r] = high[r] = corners[0];
-        for (int i = 1; i < 8; ++i) {
-            if (corners[i] < low[r])
-                low[r] = corners[i];
-            if (corners[i] > high[r])
-                high[r] = corners[i];
-        }
+        if (!(sum - sum == 0.0f && low[r] != 0.0f && high[r] != 0.0f))
+            cornerLimits(row, lo, hi, low[r], high[r]);
     }
+#endif
     return oxCBox3d(low, high);
 }
 

@@ -1,6 +1,11 @@
 // Matrices: construction, the node transform with pivot, inversion and box corners.
 #include "geomtest.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 oxCMatrix4d translationOf(float x, float y, float z) {
@@ -200,6 +205,70 @@ TEST(Matrix4, TransformBoxCornersInOrderAndBitForBit) {
         m.transform34(corners[i], p4);
         EXPECT_EQ(out4[i], p4) << i;
     }
+}
+
+// Each corner has the bits of the point transform for every kind of number: a lane or a sum
+// out of order changes some of them. Nothing after the last corner is written.
+TEST(Matrix4, TransformBoxCornersKeepThePointTransformsBits) {
+    const float inf = INFINITY, nan = NAN;
+    const struct {
+        const char* name;
+        oxCMatrix4d m;
+    } matrices[] = {
+        {"identity", identity4()},
+        {"turned, scaled and moved",
+         oxCMatrix4d(0.8660254f, 0.1f, 0.5f, 3.0f, -0.25f, 1.5f, 0.3f, -2.0f, -0.5f, 0.2f,
+                     0.8660254f, 7.0f, 0.01f, 0.02f, 0.03f, 1.0f)},
+        {"scales with -0",
+         oxCMatrix4d(-0.0f, 0, 0, -0.0f, 0, 2, -0.0f, 0, 0, 0, -3, -0.0f, 0, 0, -0.0f, 1)},
+        {"rows that differ in every lane", oxCMatrix4d(1e-3f, 7, -11, 13, 1e7f, -1e-7f, 3, 0.1f, -5,
+                                                       0.3f, 1e20f, -1e20f, 2, -4, 8, -16)},
+        {"infinities", oxCMatrix4d(inf, 0, 0, 1, 0, -inf, 0, 0, 0, 0, 1, inf, 0, 0, inf, 1)},
+        {"a NaN", oxCMatrix4d(1, 0, 0, 0, 0, nan, 0, 0, 0, 0, 1, 0, nan, 0, 0, 1)},
+    };
+    const oxCBox3d empty;
+    const oxCBox3d boxes[] = {oxCBox3d(-1.0f, -2.0f, -3.0f, 4.0f, 5.0f, 6.0f),
+                              oxCBox3d(-0.0f, 0.0f, -0.0f, 0.0f, 0.0f, 1e30f),
+                              oxCBox3d(0.1f, 0.2f, 0.3f, 0.7f, 1.1f, 1.3f),
+                              oxCBox3d(-inf, -1.0f, 2.0f, inf, 1.0f, 3.0f),
+                              oxCBox3d(-1.0f, nan, -1.0f, 1.0f, 1.0f, 1.0f),
+                              empty};
+    // Which of two NaNs a sum keeps follows the order the compiler gives its operands, in the
+    // point transform too: any NaN stands for all.
+    const auto bits = [](const float* f, int n) {
+        std::vector<uint32_t> out(n);
+        for (int i = 0; i < n; ++i)
+            out[i] = std::isnan(f[i]) ? 0x7FC00000u : std::bit_cast<uint32_t>(f[i]);
+        return out;
+    };
+    for (const auto& c : matrices)
+        for (const oxCBox3d& box : boxes) {
+            SCOPED_TRACE(testing::Message() << c.name << ", box " << box);
+            const oxCVector3d lo = box.getMin(), hi = box.getMax();
+            struct {
+                oxCVector3d out[8];
+                float after = 42.0f;
+            } three;
+            struct {
+                oxCVector4d out[8];
+                float after = 42.0f;
+            } four;
+            c.m.transformBox(lo, hi, three.out);
+            c.m.transformBox34(lo, hi, four.out);
+            EXPECT_EQ(three.after, 42.0f);
+            EXPECT_EQ(four.after, 42.0f);
+            for (int i = 0; i < 8; ++i) {
+                const oxCVector3d corner(i == 1 || i == 2 || i == 5 || i == 6 ? hi.x : lo.x,
+                                         i >= 4 ? hi.y : lo.y,
+                                         i == 2 || i == 3 || i == 6 || i == 7 ? hi.z : lo.z);
+                oxCVector3d p;
+                c.m.transform(corner, p);
+                EXPECT_EQ(bits(&three.out[i].x, 3), bits(&p.x, 3)) << i;
+                oxCVector4d p4;
+                c.m.transform34(corner, p4);
+                EXPECT_EQ(bits(&four.out[i].x, 4), bits(&p4.x, 4)) << i;
+            }
+        }
 }
 
 TEST(Matrix4, TextForms) {

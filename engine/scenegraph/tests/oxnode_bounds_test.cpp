@@ -293,6 +293,10 @@ TEST(oxCNodeBounds, AWorldBoxIsTheBoxAroundItsCornersBitForBit) {
         {"a NaN corner after the first",
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
          oxCBox3d(-1, 1, -1, 1, inf, 1)},
+        {"scaled by -0 and turned",
+         {0, 0, -0.0f, 1, -0.0f, 0, 0, 0, 0, 2, 0, -0.0f},
+         oxCBox3d(-1, -2, 0.5f, 3, -0.0f, 4)},
+        {"an empty box", {0.5f, 0, 0, 1, 0, 2, 0, -1, 0, 0, -1, -0.0f}, oxCBox3d()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
