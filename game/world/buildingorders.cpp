@@ -146,7 +146,7 @@ int building::executeOrder() {
         break;
     case ORDER_CLOAK:
         if (cloakRecord)
-            cloakRecord->active = !cloakRecord->active;
+            cloakRecord->setActive(!cloakRecord->active);
         orders.nextOrder(0);
         refreshCommandPanel();
         break;

@@ -33,10 +33,14 @@ bool markHolds(int32_t handle, const objpos& position) {
     return !field || (field->active && field->covers(position));
 }
 
-// The cloak record of a command object the sweep found; null for any other object.
-cloak* recordOf(game_object* found) {
+// Marks the cloak record of a command object the sweep found (none for any other object) with
+// the sweeping field's handle; its next update must look at the mark.
+void mark(game_object* found, int32_t cloak::*which, int32_t handle) {
     auto* object = dynamic_cast<commandObj*>(found);
-    return object ? object->cloakRecord : nullptr;
+    if (!object || !object->cloakRecord)
+        return;
+    object->cloakRecord->*which = handle;
+    object->cloakAtRest = false;
 }
 
 } // namespace
@@ -74,6 +78,13 @@ void cloak::update() {
     if (active && revealsEnemies)
         revealEnemies();
     cloaked = (coveredBy != 0 || (selfCloak && active)) && revealedBy == 0;
+    owner->cloakAtRest = coveredBy == 0 && revealedBy == 0 && !active && !cloaked;
+}
+
+void cloak::setActive(bool on) {
+    active = on;
+    if (owner)
+        owner->cloakAtRest = false;
 }
 
 void cloak::coverOwn() {
@@ -83,8 +94,7 @@ void cloak::coverOwn() {
     while (game_object* found = theObjectMap->nextInRadius(nullptr)) {
         if (found->owner != owner->owner || !isMarkable(found->objType))
             continue;
-        if (cloak* record = recordOf(found))
-            record->coveredBy = owner->handleRecord.handle;
+        mark(found, &cloak::coveredBy, owner->handleRecord.handle);
     }
 }
 
@@ -97,8 +107,7 @@ void cloak::revealEnemies() {
         if (!found->owner || !owner->owner->isEnemyOf(found->owner))
             continue;
         if (isMarkable(found->objType) && (!spy || found->objType == kSpy))
-            if (cloak* record = recordOf(found))
-                record->revealedBy = owner->handleRecord.handle;
+            mark(found, &cloak::revealedBy, owner->handleRecord.handle);
         if (!spy && found->isRadar())
             found->setRadarData(owner->handleRecord.handle);
     }

@@ -22,6 +22,8 @@ class cloak : public poCPersistence {
     // Once per frame from the owner's update: the marks checked, the sweeps of an active field,
     // and whether the owner is hidden.
     void update();
+    // Switches the field on or off (the cloak order).
+    void setActive(bool on);
     // The position lies strictly inside this record's field (ground distance).
     bool covers(const objpos& position) const;
     // Marks the owner's own units, buildings and time bombs in the field as covered.
@@ -32,6 +34,7 @@ class cloak : public poCPersistence {
 
     commandObj* owner = nullptr;
     // Handles of the generator covering the owner and of the detector revealing it; 0 none.
+    // Other fields' sweeps set them and wake the marked record's owner.
     int32_t coveredBy = 0;
     int32_t revealedBy = 0;
     float radius = 0.0f;

@@ -413,7 +413,7 @@ void commandObj::updateCompanions() {
         updateCharges();
     if (shield)
         shield->update();
-    if (cloakRecord)
+    if (cloakRecord && !cloakAtRest)
         cloakRecord->update();
     if (isInfected())
         updateSpyVirus(this);
@@ -422,7 +422,8 @@ void commandObj::updateCompanions() {
 }
 
 bool commandObj::isCloakActive() const {
-    return cloakRecord && cloakRecord->active;
+    // A record at rest has its field off.
+    return cloakRecord && !cloakAtRest && cloakRecord->active;
 }
 
 // ---- the archive ---------------------------------------------------------------------------
@@ -476,6 +477,9 @@ void commandObj::serialize(poCArchive& archive, bool loading) {
     archive.serialize(ownCombat, loading);
     archive.serialize(selection, loading);
     archive.serialize(cloakRecord, loading);
+    // A record read in is looked at by its next update.
+    if (loading)
+        cloakAtRest = false;
     archive.serialize(patrolLink, loading);
     for (int32_t& shots : ammo)
         archive.serialize(shots, loading);

@@ -355,6 +355,10 @@ class commandObj : public game_object {
     objstun* stunEffect = nullptr;
     ::shield* shield = nullptr;
     int32_t chargeCount = 0;
+    // The cloak record was found at rest by its last update (no mark, field off, not cloaked)
+    // and nothing has marked or switched it since: its update would change nothing, and the
+    // frame need not read it. Set by the record's update, cleared by whatever wakes it.
+    bool cloakAtRest = false;
     oxCNode* chargeNode = nullptr;
     // The cached maximum health: the type's armour x (1 + 0.15 x armourLevel); -1 marks an
     // indestructible object.

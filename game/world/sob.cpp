@@ -390,7 +390,7 @@ int sob::executeOrder() {
         return 0;
     case ORDER_CLOAK:
         if (cloakRecord)
-            cloakRecord->active = !cloakRecord->active;
+            cloakRecord->setActive(!cloakRecord->active);
         orders.nextOrder(0);
         refreshCommandPanel();
         return 0;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,11 @@ class cloaking : public ::testing::Test {
     void frame() {
         for (auto& o : objects)
             o->field.update();
+    }
+    // One frame as the objects' own updates run it: the companions' step.
+    void companionFrame() {
+        for (auto& o : objects)
+            o->updateCompanions();
     }
 
     // Enemies are players of different teams: blue and green are allies, red their enemy.
@@ -199,6 +205,41 @@ TEST_F(cloaking, TheFieldEndsJustInsideItsRadius) {
     frame();
     EXPECT_FALSE(edge.field.cloaked);
     EXPECT_TRUE(inside.field.cloaked);
+}
+
+// The companions' step passes a record by while its last update left it at rest (no mark, field
+// off, not cloaked): whatever marks or switches it must make the next step look at it again.
+TEST_F(cloaking, ARecordAtRestIsLookedAtAgainOnceMarkedOrSwitched) {
+    struct wakeCase {
+        const char* what;
+        std::function<void(hider& tank)> change;
+        std::function<bool(const hider& tank)> expected;
+    };
+    const wakeCase cases[] = {
+        {"switched on by its order", [](hider& tank) { tank.field.setActive(true); },
+         [](const hider& tank) { return tank.field.cloaked && tank.isCloakActive(); }},
+        {"covered by an own generator",
+         [this](hider&) { make(kMobileRadar, blue, 110, 100).generator(50); },
+         [](const hider& tank) { return tank.field.cloaked; }},
+        {"revealed by a detector later switched off",
+         [this](hider&) {
+             hider& cruiser = make(kCruiser, red, 100, 130).detector(40);
+             companionFrame();
+             cruiser.field.setActive(false);
+         },
+         [](const hider& tank) { return tank.field.revealedBy == 0; }},
+    };
+    for (const wakeCase& c : cases) {
+        objects.clear();
+        hider& tank = make(kTank, blue, 100, 100);
+        tank.field.selfCloak = true;
+        companionFrame();
+        ASSERT_TRUE(tank.cloakAtRest) << c.what;
+        c.change(tank);
+        companionFrame();
+        companionFrame();
+        EXPECT_TRUE(c.expected(tank)) << c.what;
+    }
 }
 
 TEST_F(cloaking, TheRecordComesBackFromAnArchive) {
