@@ -141,9 +141,8 @@ void jxCObjectHandler::update() {
     const int64_t differencesBefore = ground ? ground->sightMemoDifferences() : 0;
     // The pass reads each entry, the object's first line, a command object's last position and
     // the node's first line: all lie far apart in memory, and each object's preparing is long.
-    // While one object prepares, the entry three steps ahead, the object two steps ahead and the
-    // next object's position and node are asked for; what is read here to find them was asked
-    // for a step earlier (hints only: what they point to is not read).
+    // While one object prepares, the list ahead and the next object's position and node are
+    // asked for; what is read here to find them was asked for a step earlier.
     for (entry *e = sentinel.next, *next = e->next; e != &sentinel; e = next, next = e->next) {
         if (next != &sentinel) {
             const game_object* o = next->object;
@@ -151,10 +150,7 @@ void jxCObjectHandler::update() {
                 __builtin_prefetch(o->node);
             if (game_object::isCommandType(o->objType))
                 __builtin_prefetch(&static_cast<const commandObj*>(o)->lastPosition);
-            if (const entry* after = next->next; after != &sentinel) {
-                __builtin_prefetch(after->next);
-                __builtin_prefetch(after->object);
-            }
+            hintListAhead(next);
         }
         e->object->preUpdate();
     }
@@ -178,8 +174,12 @@ void jxCObjectHandler::update() {
 }
 
 void jxCObjectHandler::updatePlainObjects() {
+    // Most objects are passed by on their type, in their first line: the list ahead is asked
+    // for while one is looked at.
     for (entry *e = sentinel.next, *next = e->next; e != &sentinel; e = next) {
         next = e->next;
+        if (next != &sentinel)
+            hintListAhead(next);
         game_object* o = e->object;
         if (isHandled(o))
             continue;

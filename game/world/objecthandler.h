@@ -59,6 +59,15 @@ class jxCObjectHandler : public poCPersistence {
 
   private:
     void unlink(entry* e);
+    // For a walk over the list at the entry after the current one (not the sentinel): asks for
+    // the entry three steps ahead and the object two steps ahead (hints only: what they point
+    // to is not read). The entries read to find them were asked for a step earlier.
+    void hintListAhead(const entry* next) const {
+        if (const entry* after = next->next; after != &sentinel) {
+            __builtin_prefetch(after->next);
+            __builtin_prefetch(after->object);
+        }
+    }
     // Unlinks every entry and deletes its object with its model freed.
     void deleteEverything();
     void updatePlainObjects();
