@@ -523,8 +523,9 @@ class oxCNode : public oxCScriptedObject {
     // caches, so every line of a node that a pass reads is a miss, and the members each pass
     // reads lie together. First the update walk's and the cache passes' (links, scene, option,
     // cache and subtree-cache words, damping, the validity flags), in the first line or two;
-    // then the transform inputs, the local and world matrices, the boxes, collision; last what
-    // only scripts, lookups, rendering and debugging read.
+    // then the transform inputs with what ground placement reads besides, the local and world
+    // matrices, the boxes, collision; last what only scripts, lookups, rendering and debugging
+    // read.
     oxCNode* next = nullptr;
     oxCNode* first_child = nullptr;
     oxCScene* scene = nullptr;
@@ -556,13 +557,19 @@ class oxCNode : public oxCScriptedObject {
     oxCVector3d rotation;
     oxCVector3d scale;
     oxCVector3d pivot;
-    oxCVector3d required_rotation;
     uint32_t lock_flags = 0;
+    // Beside the vectors: the ground placement keys on them all.
+    float altitude = 0.0f;
+    // The last ground placement's inputs and answers (oxnode_transform.cpp), made at the first.
+    struct GroundPlacement;
+    GroundPlacement* ground_placement = nullptr;
     oxCMatrix4d matrix;
     // Translation, rotation, scale and pivot when calcMatrix last made the matrix: a turn set
     // and set back (a unit's turret, its tilt on the ground) leaves the matrix to be made again
     // from the same bits, and the boxes made under it hold.
     oxCVector3d matrix_from[4];
+    // Read only by targeting and damping: behind what calcMatrix alone reads.
+    oxCVector3d required_rotation;
     // matrix is what calcMatrix made from matrix_from, the vectors as they were then (here, not
     // on the first line, which the walk reads and which has room for no more).
     bool matrix_kept = false;
@@ -582,10 +589,6 @@ class oxCNode : public oxCScriptedObject {
     oxCBox3d bounds;
     oxCBox3d parent_frame_source;
     oxCBox3d parent_frame_bounds;
-    float altitude = 0.0f;
-    // The last ground placement's inputs and answers (oxnode_transform.cpp), made at the first.
-    struct GroundPlacement;
-    GroundPlacement* ground_placement = nullptr;
     oxCBox3d global_bounds;
     oxCollisionMethod collision_method = OX_COLLISION_SPHERE;
     float collision_scale_factor = 0.717f;

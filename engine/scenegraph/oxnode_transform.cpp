@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -579,24 +580,11 @@ constexpr int kMemoAncestors = 4;
 
 // Everything a placement reads, as raw words: equal words give the same answers bit for bit.
 struct PlacementKey {
-    uint32_t words[64 + 16 * kMemoAncestors];
+    static constexpr int kWords = 64 + 16 * kMemoAncestors;
+    // The first words, the translation: a node on the move differs in them.
+    static constexpr int kLead = 3;
+    uint32_t words[kWords];
     int count = 0;
-
-    bool operator==(const PlacementKey& o) const {
-        if (count != o.count)
-            return false;
-        // A node on the move differs in its first words, its translation: told apart here.
-        const int first = count < 3 ? count : 3;
-        for (int i = 0; i < first; ++i)
-            if (words[i] != o.words[i])
-                return false;
-        return std::memcmp(words + first, o.words + first, sizeof(uint32_t) * (count - first)) == 0;
-    }
-    // The words in use alone.
-    void copyFrom(const PlacementKey& o) {
-        count = o.count;
-        std::memcpy(words, o.words, sizeof(uint32_t) * count);
-    }
 };
 
 // Writes a key's words as they lie in memory, a vector or a matrix at a time. The place to
@@ -631,18 +619,25 @@ class PlacementKeyWriter {
 
 } // namespace
 
-struct oxCNode::GroundPlacement {
-    // What a keyed working out gave.
+// Laid out for the frame's look-up: both answers' counts and lead words lie in the first line,
+// with which is newer, so that a node on the move reads that line alone.
+struct alignas(64) oxCNode::GroundPlacement {
+    struct Lead {
+        int count = 0; // no key is empty: none matches before an answer is kept
+        uint32_t words[PlacementKey::kLead];
+    };
+    // What a keyed working out gave, and its key's words past the lead.
     struct Answer {
-        PlacementKey key;
         float pitch = 0.0f, roll = 0.0f, height = 0.0f;
         // The local matrix at the end, made from the vectors whenever it had to be made again.
         oxCMatrix4d matrix;
+        uint32_t rest[PlacementKey::kWords - PlacementKey::kLead];
     };
     // The last two: a node at rest may enter with two heights in turn, each placing it at the
     // other (the height it enters with changes the sums a rounding's worth).
-    Answer answers[2];
     int newer = 0;
+    Lead leads[2];
+    Answer answers[2];
     // The sines and cosines of the last local matrix made here.
     oxCTurnSines turn;
     // The ground's last normal under the node.
@@ -650,11 +645,33 @@ struct oxCNode::GroundPlacement {
 
     // The answer kept for the key, or null.
     const Answer* find(const PlacementKey& key) const {
-        if (answers[newer].key == key)
+        if (holds(newer, key))
             return &answers[newer];
-        if (answers[newer ^ 1].key == key)
+        if (holds(newer ^ 1, key))
             return &answers[newer ^ 1];
         return nullptr;
+    }
+    // In place of the older answer.
+    Answer& keep(const PlacementKey& key) {
+        newer ^= 1;
+        Lead& l = leads[newer];
+        const int lead = std::min(key.count, PlacementKey::kLead);
+        l.count = key.count;
+        std::memcpy(l.words, key.words, sizeof(uint32_t) * lead);
+        std::memcpy(answers[newer].rest, key.words + lead, sizeof(uint32_t) * (key.count - lead));
+        return answers[newer];
+    }
+    // Whether answer i was kept for the key.
+    bool holds(int i, const PlacementKey& key) const {
+        const Lead& l = leads[i];
+        if (l.count != key.count)
+            return false;
+        const int lead = std::min(key.count, PlacementKey::kLead);
+        for (int w = 0; w < lead; ++w)
+            if (l.words[w] != key.words[w])
+                return false;
+        return std::memcmp(answers[i].rest, key.words + lead,
+                           sizeof(uint32_t) * (key.count - lead)) == 0;
     }
 
     // The working out moves the node up or down last, after its local and world matrices were
@@ -871,10 +888,7 @@ void oxCNode::placeOnGround() {
     if (!(state & kStateMatrix) && !lift.lift(*this, world))
         getMatrix();
     if (keyed) {
-        // In place of the older answer.
-        memo->newer ^= 1;
-        GroundPlacement::Answer& a = memo->answers[memo->newer];
-        a.key.copyFrom(key);
+        GroundPlacement::Answer& a = memo->keep(key);
         a.pitch = pitchDegrees;
         a.roll = rollDegrees;
         a.height = height;
