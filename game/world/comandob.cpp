@@ -547,6 +547,7 @@ void commandObj::serialize(poCArchive& archive, bool loading) {
     if (!timer)
         timer = new commandObjTimer(this);
     timer->object = this;
+    saleMayRun = timer->kind == commandObjTimer::kSell;
     chargePlanter = nullptr;
     if (heroIndex < -1 || heroIndex >= heroInfo::getCount())
         heroIndex = -1;

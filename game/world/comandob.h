@@ -359,6 +359,9 @@ class commandObj : public game_object {
     // and nothing has marked or switched it since: its update would change nothing, and the
     // frame need not read it. Set by the record's update, cleared by whatever wakes it.
     bool cloakAtRest = false;
+    // A sale may be under way: set whenever the timer starts one or is loaded with one, and let
+    // go by finishSell once the timer shows none. The frame need not read the timer otherwise.
+    bool saleMayRun = false;
     oxCNode* chargeNode = nullptr;
     // The cached maximum health: the type's armour x (1 + 0.15 x armourLevel); -1 marks an
     // indestructible object.

@@ -93,6 +93,8 @@ void commandObjTimer::start(int newKind, int newProductType, int newData, int ne
     productType = newProductType;
     progress = 0.0f;
     spent = 0.0f;
+    if (newKind == kSell && object)
+        object->saleMayRun = true;
 }
 
 objectInfo* commandObjTimer::jobInfo() const {
@@ -337,7 +339,13 @@ bool blockedByVirus(commandObj& object) {
 } // namespace
 
 bool commandObj::finishSell() {
-    if (!timer || timer->kind != commandObjTimer::kSell || getStun() || blockedByVirus(*this))
+    if (!saleMayRun)
+        return false;
+    if (!timer || timer->kind != commandObjTimer::kSell) {
+        saleMayRun = false;
+        return false;
+    }
+    if (getStun() || blockedByVirus(*this))
         return false;
     if (!timer->tick(false, 0, 0))
         return false;
@@ -345,6 +353,7 @@ bool commandObj::finishSell() {
         owner->getMessageLog().postUnitMessage(244, dynamic_cast<sob*>(this), 0, 0);
     orders.nextOrder(ORDER_SELL);
     timer->kind = commandObjTimer::kIdle;
+    saleMayRun = false;
     if ((objType >= 32 && objType <= 70) || objType == kTerritoryFlag) {
         kill(3);
         setState(GS_DIE, __FILE__, __LINE__);

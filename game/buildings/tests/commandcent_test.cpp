@@ -292,7 +292,8 @@ TEST_F(centres, TheUpgradeWaitsForTheLevelsBuildingAndAnIdleFinishedCentre) {
         const char* name;
         void (*change)(commandCentre*, player*);
     } refusals[] = {
-        {"being sold", [](commandCentre* b, player*) { b->timer->kind = commandObjTimer::kSell; }},
+        {"being sold",
+         [](commandCentre* b, player*) { b->timer->start(commandObjTimer::kSell, 0, 0, 0); }},
         {"busy with an order",
          [](commandCentre* b, player*) { b->orders.append(orderPacket(ORDER_STOP)); }},
         {"under construction", [](commandCentre* b, player*) { b->state = GS_BUILD; }},

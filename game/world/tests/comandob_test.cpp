@@ -503,6 +503,31 @@ TEST_F(commandArchive, OutOfRangeValuesAreMendedOnLoading) {
     }
 }
 
+TEST_F(commandArchive, ASaleInHandIsFinishedAfterALoad) {
+    const struct {
+        int kind;
+        bool sold;
+    } cases[] = {
+        {commandObjTimer::kSell, true},
+        {commandObjTimer::kUpgrade, false},
+        {commandObjTimer::kIdle, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto* o = new testCommand(red, kSniper, "o");
+        o->timer->start(c.kind, 0, 0, 0);
+        std::string error;
+        ASSERT_TRUE(load(save(), &error)) << error;
+        const std::vector<testCommand*> back = commands();
+        ASSERT_EQ(back.size(), 1u);
+        // Nothing left to sell: the sale ends on the next step.
+        back[0]->health = 0.0f;
+        EXPECT_EQ(back[0]->finishSell(), c.sold);
+        EXPECT_EQ(back[0]->timer->kind, c.sold ? int(commandObjTimer::kIdle) : c.kind);
+        theObjectHandler->deleteAll();
+    }
+}
+
 TEST_F(commandArchive, HostileArchivesFailCleanly) {
     auto* o = new testCommand(red, kSniper, "o");
     o->addShield(1.0f, 2.0f);

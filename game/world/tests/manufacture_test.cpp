@@ -581,7 +581,7 @@ TEST_F(manufacture, StopKeepsAConstructionGoingAndEndsRepairsAndSales) {
         SCOPED_TRACE(c.what);
         f->state = c.state;
         f->pendingState = 0;
-        f->timer->kind = c.timerKind;
+        f->timer->start(c.timerKind, 0, 0, 0);
         f->orders.add(orderPacket(ORDER_STOP), 0);
         f->orders.process();
         EXPECT_EQ(f->timer->kind, c.wantKind);
