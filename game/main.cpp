@@ -26,6 +26,7 @@
 #include "shell/savegame.h"
 #include "shell/startup.h"
 #include "shell/syncwait.h"
+#include "sysmemory.h"
 #include "winevent.h"
 #include "winwindow.h"
 #include "world/apath.h"
@@ -790,6 +791,8 @@ bool hasDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the game allocates: its objects then lie on large pages.
+    sys::preferLargePages();
     if (const int code = parse(argc, argv, run.options); code != 0)
         return code < 0 ? 0 : code;
     const Options& o = run.options;

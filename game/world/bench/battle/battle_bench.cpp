@@ -34,6 +34,8 @@
 // its last unit left it in), so figures of two programs compare one size a process.
 #include "world/bench/battle/battleworld.h"
 
+#include "sysmemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -222,4 +224,13 @@ BENCHMARK(BM_RobotBattle)->Arg(0)->Arg(1)->Iterations(kTimedFrames)->Unit(benchm
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The heap on large pages first, as the game program's own main has it.
+int main(int argc, char** argv) {
+    sys::preferLargePages();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
