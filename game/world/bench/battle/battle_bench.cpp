@@ -48,6 +48,9 @@ namespace {
 
 using namespace battleWorld;
 
+// The heap on large pages before the benchmarks allocate, as the game program's own main has it.
+[[maybe_unused]] const size_t largePages = sys::preferLargePages();
+
 // A timed frame, a function of its own so that a profiler can take the timed frames alone
 // (valgrind --tool=callgrind "--toggle-collect=(anonymous namespace)::timedFrame(*").
 [[gnu::noinline]] void timedFrame(battle& b) {
@@ -224,13 +227,4 @@ BENCHMARK(BM_RobotBattle)->Arg(0)->Arg(1)->Iterations(kTimedFrames)->Unit(benchm
 
 } // namespace
 
-// The heap on large pages first, as the game program's own main has it.
-int main(int argc, char** argv) {
-    sys::preferLargePages();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
