@@ -21,7 +21,8 @@ constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
 constexpr int kReserve = 256 << 20;
 
 size_t advise() {
-    // A sanitizer's allocator answers 0 here and keeps its own heap.
+    // A sanitizer's allocator keeps a heap of its own: it refuses here, or the break below never
+    // moves.
     if (mallopt(M_TOP_PAD, kReserve) != 1)
         return 0;
     // Grows the heap by the reserve now: blocks below the size the allocator maps apart, until
