@@ -74,6 +74,20 @@ void oxCNode::updateChildren() {
         s->recordTargetingNode(this);
     if (s && (options & OX_NODE_ON_GROUND))
         placeOnGround();
+    // The collision pass after the walk asks each of its nodes for its world box; made as the
+    // node's subtree is done, its nodes' lines are still at hand, which they are not by then. A
+    // change after the walk drops the box as any change does: the pass gets the same box.
+    struct WarmBox {
+        oxCNode* node;
+        oxCScene* s;
+        ~WarmBox() {
+            if (s &&
+                (node->options & (OX_NODE_IN_COLLISION_OBJECTS | OX_NODE_IN_COLLISION_TARGETS)) &&
+                collision_callback && s->getCollisionObjects().count > 0 &&
+                s->getCollisionTargets().count > 0)
+                node->getGlobalBoundingBox(false);
+        }
+    } warm{this, s};
     if (children_idle)
         return;
     // Set before the walk so that a change during it (wakeUpdate) leaves it false.

@@ -244,6 +244,45 @@ TEST_F(SceneUpdate, WithoutAMapThePhysicsAndTheCollisionsStillRun) {
     EXPECT_EQ(contacts, 1);
 }
 
+TEST_F(SceneUpdate, ACollisionNodeTurnedAfterTheWalkMeetsWithItsTurnedBox) {
+    // The unit's world box is made as its subtree's walk ends; a node below it (its gun) or
+    // above it (its carrier) turns only in the targeting after the walk, which brings the unit's
+    // box onto the shot: the collision pass must see the turned box.
+    static int contacts;
+    oxCNode::setCollisionCallback([](oxNodeCollisionMessage, oxCNode*, oxCNode*) { ++contacts; });
+    for (const bool below : {true, false}) {
+        contacts = 0;
+        oxCScene s;
+        auto* carrier = new FrameNode(OX_NODE_TYPE_GROUP, "carrier");
+        auto* unit = new FrameNode(OX_NODE_TYPE_GROUP, "unit");
+        unit->setOwnBox(oxtest::unitBox());
+        auto* gun = new FrameNode(OX_NODE_TYPE_GROUP, "gun");
+        gun->setOwnBox(oxCBox3d(-0.1f, 0.0f, 0.0f, 0.1f, 0.2f, 6.0f)); // along +z, heading 0
+        unit->addChild(gun);
+        carrier->addChild(unit);
+        auto* mark = new FrameNode(OX_NODE_TYPE_GROUP, "mark");
+        auto* shot = new FrameNode(OX_NODE_TYPE_GROUP, "shot");
+        shot->setOwnBox(oxCBox3d(-0.2f, -0.2f, -0.2f, 0.2f, 0.2f, 0.2f));
+        s.addChild(carrier);
+        s.addChild(mark);
+        s.addChild(shot);
+        if (!below)
+            unit->setTranslation(oxCVector3d(0, 0, 8), OX_TRANSFORM_SET);
+        mark->setTranslation(oxCVector3d(20, 0, 0), OX_TRANSFORM_SET);
+        shot->setTranslation(oxCVector3d(below ? 4.0f : 8.0f, 0.1f, 0), OX_TRANSFORM_SET);
+        unit->setCollisionTargetMask(1);
+        unit->setCollisionMethod(OX_COLLISION_BOX);
+        shot->setCollisionObjectMask(1);
+        s.update();
+        EXPECT_EQ(contacts, 0) << below << ": everything still looks along +z, away from the shot";
+        FrameNode* turning = below ? gun : carrier;
+        turning->setTarget(oxCName("mark"));
+        s.update();
+        EXPECT_NEAR(turning->getRotation().y, 90.0f, 1e-3f) << below << ": it looks along +x";
+        EXPECT_EQ(contacts, 1) << below << ": the shot lies within the unit's turned box";
+    }
+}
+
 TEST_F(SceneUpdate, TheMapIsTheFirstMapNodeOfTheTreeAtEachUpdate) {
     auto* group = new FrameNode(OX_NODE_TYPE_GROUP, "g");
     auto* deep = new oxtest::TestMap;
