@@ -370,7 +370,8 @@ class commandObj : public game_object {
     jxselect selection;
     // The veteran level.
     int32_t level = 1;
-    int32_t guardHandle = 0;
+    // A unit the object keeps track of (0 none); a player's order clears it.
+    int32_t trackedHandle = 0;
 
     int32_t groupNumber = -1;
     bool fireResponseToggle = true;
@@ -471,12 +472,14 @@ class commandObj : public game_object {
 
     // --- Order messages and patrol paths (what the players' order module and patrol paths use
     // of a command object) ---
-    // A unit the object keeps track of (0 none); a player's order clears it.
-    int32_t trackedHandle = 0;
     // Leaves the current path, then (with a path) follows it from the waypoint index.
     void joinPatrolPath(patrolPath* path, int32_t startIndex);
     // Leaves the path: off the path's unit list, the link deleted.
     void leavePatrolPath();
+
+    // The object guarded (0 none). The last field: a unit's frame reads it beside the route
+    // that starts the unit's own fields.
+    int32_t guardHandle = 0;
 
   private:
     // The frame update's steps: the enemies within reach into the sight list, seen by the
