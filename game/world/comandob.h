@@ -338,11 +338,12 @@ class commandObj : public game_object {
     // The fighting component; the shared one without a weapon until the leaf class makes its
     // own. A real one is owned.
     ::combat* combat = nullptr;
-    // Enemy handles inside sight or weapon range this frame.
-    oxCList<uint32_t> sightList;
     objpos lastPosition;
     // Extra nodes the fog of war shows and hides with the object.
     oxCList<oxCNode*> companionNodes;
+    // Enemy handles inside sight or weapon range this frame. Beside the ammunition: the spotting
+    // step reads the loaded weapons' reach, then empties and fills the list.
+    oxCList<uint32_t> sightList;
     // Shots left per weapon mount; -1 unlimited.
     int32_t ammo[kWeaponMounts] = {};
     // Runs on the game clock while busyWord is 0 and stops at 0 whenever it is not: how long the
