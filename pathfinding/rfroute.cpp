@@ -16,10 +16,10 @@ rfCRoutePoint rfCRoutePoint::random() {
     return rfCRoutePoint(x, z, RF_LAYER_GROUND);
 }
 
-rfCRoute::rfCRoute() : pathNode(nullptr), cost(0.0f) {}
+rfCRoute::rfCRoute() : cost(0.0f), pathNode(nullptr) {}
 
 rfCRoute::rfCRoute(const rfCRoute& other)
-    : points(other.points), pathNode(other.pathNode), cost(other.cost) {}
+    : points(other.points), cost(other.cost), pathNode(other.pathNode) {}
 
 rfCRoute& rfCRoute::operator=(const rfCRoute& other) {
     if (this != &other) {

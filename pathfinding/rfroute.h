@@ -66,6 +66,7 @@ class rfCRoute {
     friend class rfCRouteManager;
 
     rfCList<rfCRoutePoint> points;
-    oxCPath* pathNode;
     float cost;
+    // Last: a request that holds a route last puts its own status beside it (one line a look-up).
+    oxCPath* pathNode;
 };

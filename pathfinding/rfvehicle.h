@@ -65,7 +65,6 @@ class rfCVehicle {
     float distance;
     rfCRoutePoint start;
     rfCRoutePoint end;
-    rfCRoute route;
     uint32_t requiredBitmask;
     uint32_t allowedBitmask;
     int32_t maxGradient;
@@ -74,4 +73,6 @@ class rfCVehicle {
     float gradientMult;
     float buildingMult;
     int32_t smoothing;
+    // Last, its path node at the very end: see rfCRoute.
+    rfCRoute route;
 };

@@ -94,10 +94,19 @@ class apath : public poCPersistence {
     void printRoute(const char* what, int32_t sender = 0, int32_t doneFrame = 0) const;
 
     // ---- Fields ---------------------------------------------------------------------------
+    // First what the look-up of the path node reads, every frame of a driving unit: the status,
+    // the pending build and the route's node, which ends the request (one line).
+    rfCVehicle routeRequest;
+    std::atomic<uint8_t> status{0};
+
+  private:
+    // The worker's result waits for the game thread to turn it into the node.
+    bool nodePending = false;
+
+  public:
     int32_t unusedWord = 0;
     uint16_t waypointCount = 0;
     uint16_t currentWaypoint = 0;
-    rfCVehicle routeRequest;
     // The owner let go; also the search's abort flag (atomic access).
     volatile bool abandoned = false;
     uint32_t unusedWords[2] = {};
@@ -110,7 +119,6 @@ class apath : public poCPersistence {
     objpos extraEnd;
     objpos extraStart;
     uint8_t requestTag = 0;
-    std::atomic<uint8_t> status{0};
     int32_t requestNumber = 0;
     uint32_t frameRequested = 0;
     std::atomic<uint32_t> frameFinished{0};
@@ -150,8 +158,6 @@ class apath : public poCPersistence {
     // The waypoint path node (owned): made at once for straight paths, from the route for
     // searched ones.
     oxCPath* pathNode = nullptr;
-    // The worker's result waits for the game thread to turn it into the node.
-    bool nodePending = false;
     // Made by a factory for loading.
     bool forLoading = false;
     // The request list.

@@ -338,11 +338,12 @@ class commandObj : public game_object {
     // The fighting component; the shared one without a weapon until the leaf class makes its
     // own. A real one is owned.
     ::combat* combat = nullptr;
-    // Enemy handles inside sight or weapon range this frame.
-    oxCList<uint32_t> sightList;
     objpos lastPosition;
     // Extra nodes the fog of war shows and hides with the object.
     oxCList<oxCNode*> companionNodes;
+    // Enemy handles inside sight or weapon range this frame. Beside the ammunition: the spotting
+    // step reads the loaded weapons' reach, then empties and fills the list.
+    oxCList<uint32_t> sightList;
     // Shots left per weapon mount; -1 unlimited.
     int32_t ammo[kWeaponMounts] = {};
     // Runs on the game clock while busyWord is 0 and stops at 0 whenever it is not: how long the
@@ -370,7 +371,8 @@ class commandObj : public game_object {
     jxselect selection;
     // The veteran level.
     int32_t level = 1;
-    int32_t guardHandle = 0;
+    // A unit the object keeps track of (0 none); a player's order clears it.
+    int32_t trackedHandle = 0;
 
     int32_t groupNumber = -1;
     bool fireResponseToggle = true;
@@ -471,12 +473,14 @@ class commandObj : public game_object {
 
     // --- Order messages and patrol paths (what the players' order module and patrol paths use
     // of a command object) ---
-    // A unit the object keeps track of (0 none); a player's order clears it.
-    int32_t trackedHandle = 0;
     // Leaves the current path, then (with a path) follows it from the waypoint index.
     void joinPatrolPath(patrolPath* path, int32_t startIndex);
     // Leaves the path: off the path's unit list, the link deleted.
     void leavePatrolPath();
+
+    // The object guarded (0 none). The last field: a unit's frame reads it beside the route
+    // that starts the unit's own fields.
+    int32_t guardHandle = 0;
 
   private:
     // The frame update's steps: the enemies within reach into the sight list, seen by the
