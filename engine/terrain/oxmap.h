@@ -543,27 +543,38 @@ class oxCMap : public oxCNode, public oxCAnimator {
     };
     mutable std::vector<sightBlock> sightBlocks;
 
-    // The sight passes' answers: open addressing on the segment's two ends (in the descent's
-    // order), each slot bearing the stamp of the last pass that asked it (0: a free slot). A pass
-    // begun after a height changed, or a table half full at its largest size, frees them all; any
-    // other pass begins with the table made again from the answers of the last two passes.
+    // The sight passes' answers: a cache of two-slot buckets, a cache line each, on the segment's
+    // two ends (in the descent's order), sized to the asks of a pass rather than to every answer
+    // added (half the asks are of units that move, whose segments are never asked again), and
+    // never swept whole. A slot bears the stamp of the last pass that asked it; one stamped before
+    // sight_memo_from (a height changed since) holds nothing. A new answer takes the slot let go
+    // or not asked for two passes, else the one only added over one asked again, else the older;
+    // with both asked again lately it is not kept.
     struct sightMemoSlot {
         uint32_t ends[6];
         uint32_t stamp = 0;
         bool clear = false;
+        // Asked again since it was added.
+        bool again = false;
+    };
+    struct alignas(64) sightMemoBucket {
+        sightMemoSlot slots[2];
     };
     // The descent on a segment already in the fixed order.
     bool sightClear(const oxCVector3d& pa, const oxCVector3d& pb) const;
-    sightMemoSlot* findSightMemoSlot(const uint32_t (&ends)[6]);
-    void forgetSightMemo();
-    // The table's largest size (32 bytes a slot), for a pass of very many segments.
-    static constexpr size_t kSightMemoSlots = size_t(1) << 17;
-    std::vector<sightMemoSlot> sight_memo;
-    size_t sight_memo_used = 0;
-    // The answers the pass under way (or the last) added.
-    size_t sight_memo_added = 0;
+    // The slot holding the answer for the ends (found), else the one a new answer takes, or null
+    // when it is not to be kept.
+    sightMemoSlot* findSightMemoSlot(const uint32_t (&ends)[6], bool& found);
+    // The table made again at the size given, with the answers of the last three passes.
+    void resizeSightMemo(size_t buckets);
+    static constexpr size_t kSightMemoBuckets = size_t(1) << 16; // the largest, 4 MB
+    static constexpr size_t kSightMemoLeastBuckets = 512;
+    std::vector<sightMemoBucket> sight_memo;
+    // The asks of the pass under way.
+    size_t sight_memo_asks = 0;
     uint32_t sight_memo_stamp = 0;
-    // height_changes when the answers kept were begun.
+    uint32_t sight_memo_from = 1;
+    // height_changes when the answers that stand were begun.
     uint64_t sight_memo_heights = 0;
     bool sight_memo_on = false;
     bool sight_memo_verify = false;

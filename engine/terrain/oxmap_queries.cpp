@@ -550,107 +550,93 @@ bool oxCMap::lineOfSightFrom(const oxCVector3d& from, oxCNode* b) {
         ends[i] = std::bit_cast<uint32_t>(pa[i]);
         ends[i + 3] = std::bit_cast<uint32_t>(pb[i]);
     }
-    sightMemoSlot* slot = findSightMemoSlot(ends);
-    if (slot->stamp != 0) {
+    // Grown (the recent answers kept) before a pass asks more than the table has buckets.
+    if (sight_memo.size() < ++sight_memo_asks && sight_memo.size() < kSightMemoBuckets) [[unlikely]]
+        resizeSightMemo(std::max(kSightMemoLeastBuckets, 2 * sight_memo.size()));
+    bool found = false;
+    sightMemoSlot* slot = findSightMemoSlot(ends, found);
+    if (found) {
         if (sight_memo_verify && sightClear(pa, pb) != slot->clear)
             ++sight_memo_differences;
         slot->stamp = sight_memo_stamp;
+        slot->again = true;
         return slot->clear;
     }
     const bool clear = sightClear(pa, pb);
-    std::memcpy(slot->ends, ends, sizeof ends);
-    slot->stamp = sight_memo_stamp;
-    slot->clear = clear;
-    ++sight_memo_used;
-    ++sight_memo_added;
+    if (slot) {
+        std::memcpy(slot->ends, ends, sizeof ends);
+        slot->stamp = sight_memo_stamp;
+        slot->clear = clear;
+        slot->again = false;
+    }
     return clear;
 }
 
 void oxCMap::beginSightMemo(bool verify) {
     sight_memo_on = true;
     sight_memo_verify = verify;
-    const bool fresh = sight_memo_stamp == 0 || height_changes != sight_memo_heights;
-    if (++sight_memo_stamp == 0)
-        sight_memo_stamp = 1; // came round, once in four billion passes: all are let go below
-    if (fresh || sight_memo_stamp == 1) {
-        forgetSightMemo();
-        sight_memo_added = 0;
-        return;
+    if (++sight_memo_stamp == 0) {
+        // Came round, once in four billion passes: all are let go.
+        sight_memo_stamp = 1;
+        std::fill(sight_memo.begin(), sight_memo.end(), sightMemoBucket());
     }
-    // The table stays as it is while as many new answers as the last pass added fit below half
-    // full. Else it is made again, with room for a few passes: a unit is not asked about every pass
-    // (another of its side that spotted the enemy first spares the ask), so the answers of the last
-    // two passes are kept and older ones, mostly of units that moved since, let go; kept small, the
-    // table stays in the caches (kept to its largest size, it made a battle of 250 units 18 to 25 %
-    // slower).
-    if (2 * (sight_memo_used + sight_memo_added + 1) <= sight_memo.size()) {
-        sight_memo_added = 0;
-        return;
+    if (sight_memo_stamp == 1 || height_changes != sight_memo_heights) {
+        sight_memo_from = sight_memo_stamp;
+        sight_memo_heights = height_changes;
     }
-    std::vector<sightMemoSlot> kept;
-    kept.reserve(sight_memo_used);
-    for (sightMemoSlot& slot : sight_memo) {
-        if (slot.stamp != 0 && sight_memo_stamp - slot.stamp <= 2)
-            kept.push_back(slot);
-        slot.stamp = 0;
-    }
-    const size_t wanted =
-        std::min(kSightMemoSlots,
-                 std::max<size_t>(1024, std::bit_ceil(4 * (kept.size() + sight_memo_added + 1))));
-    if (wanted != sight_memo.size())
-        sight_memo.assign(wanted, sightMemoSlot());
-    sight_memo_used = 0;
-    sight_memo_added = 0;
-    for (const sightMemoSlot& slot : kept) {
-        *findSightMemoSlot(slot.ends) = slot;
-        ++sight_memo_used;
-    }
-}
-
-void oxCMap::forgetSightMemo() {
-    sight_memo_used = 0;
-    sight_memo_heights = height_changes;
-    for (sightMemoSlot& slot : sight_memo)
-        slot.stamp = 0;
+    // A table grown for many more asks than the last pass's (units died) is made smaller: kept
+    // small, it stays in the caches (kept large, it made a battle of 250 units 18 to 25 % slower).
+    const size_t asked = sight_memo_asks;
+    sight_memo_asks = 0;
+    if (sight_memo.size() > std::max(kSightMemoLeastBuckets, 4 * asked))
+        resizeSightMemo(std::max(kSightMemoLeastBuckets, std::bit_ceil(asked + 1)));
 }
 
 void oxCMap::endSightMemo() {
     sight_memo_on = false;
 }
 
-oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6]) {
-    // The six words taken two at a time: half the hash's steps of the one a word.
-    const auto probe = [this](const uint32_t(&e)[6]) {
-        uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (int i = 0; i < 6; i += 2)
-            h = (h ^ (uint64_t(e[i]) | uint64_t(e[i + 1]) << 32)) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
-        const size_t mask = sight_memo.size() - 1;
-        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
-            sightMemoSlot& slot = sight_memo[i];
-            if (slot.stamp == 0 || std::memcmp(slot.ends, e, sizeof e) == 0)
-                return &slot;
-        }
-    };
-    // Kept at most half full; grown (answers kept) before a new one would pass that, or, at the
-    // largest size, emptied.
-    if (2 * (sight_memo_used + 1) > sight_memo.size()) [[unlikely]] {
-        if (sight_memo.size() >= kSightMemoSlots) {
-            forgetSightMemo();
-        } else {
-            std::vector<sightMemoSlot> old;
-            old.swap(sight_memo);
-            sight_memo.assign(std::max<size_t>(1024, 2 * old.size()), sightMemoSlot());
-            sight_memo_used = 0;
-            for (const sightMemoSlot& kept : old) {
-                if (kept.stamp == 0)
+void oxCMap::resizeSightMemo(size_t buckets) {
+    std::vector<sightMemoBucket> old(buckets);
+    old.swap(sight_memo);
+    // The older answers first, so that the newer ones win where two meet.
+    for (const uint32_t age : {2u, 1u, 0u})
+        for (const sightMemoBucket& bucket : old)
+            for (const sightMemoSlot& kept : bucket.slots) {
+                if (kept.stamp < sight_memo_from || sight_memo_stamp - kept.stamp != age)
                     continue;
-                *probe(kept.ends) = kept;
-                ++sight_memo_used;
+                bool found = false;
+                if (sightMemoSlot* slot = findSightMemoSlot(kept.ends, found))
+                    *slot = kept;
             }
+}
+
+oxCMap::sightMemoSlot* oxCMap::findSightMemoSlot(const uint32_t (&ends)[6], bool& found) {
+    // The six words taken two at a time: half the hash's steps of the one a word.
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 6; i += 2)
+        h = (h ^ (uint64_t(ends[i]) | uint64_t(ends[i + 1]) << 32)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    sightMemoSlot(&slots)[2] = sight_memo[size_t(h) & (sight_memo.size() - 1)].slots;
+    for (sightMemoSlot& slot : slots)
+        if (slot.stamp >= sight_memo_from && std::memcmp(slot.ends, ends, sizeof ends) == 0) {
+            found = true;
+            return &slot;
         }
-    }
-    return probe(ends);
+    found = false;
+    // What a slot is worth keeping: nothing when let go or not asked for two passes (a unit that
+    // moved), more when asked again than when only added.
+    const auto worth = [this](const sightMemoSlot& s) {
+        if (s.stamp < sight_memo_from || sight_memo_stamp - s.stamp > 2)
+            return 0;
+        return s.again ? 2 : 1;
+    };
+    const int w0 = worth(slots[0]), w1 = worth(slots[1]);
+    if (w0 != w1)
+        return w0 < w1 ? &slots[0] : &slots[1];
+    if (w0 == 2)
+        return nullptr; // both asked again lately: a new answer is less likely asked again
+    return slots[0].stamp <= slots[1].stamp ? &slots[0] : &slots[1];
 }
 
 // The box's own test, in two steps: its height range against the segment's box (its ground

@@ -1233,6 +1233,70 @@ TEST(oxCMapQueries, SightPassesKeepingTheRecentAnswersAnswerAsTheDescent) {
     EXPECT_GT(clear, 1000);
 }
 
+// Standing points asked of each other pass after pass keep their answers whatever else the passes
+// ask: many segments never asked again (points moving every pass) in the same buckets, a pass of
+// many asks growing the table, or a small pass after it having it made smaller. A ridge raised
+// within the last pass (which the pass forbids) shows which answers were kept: the checking
+// build counts each.
+TEST(oxCMapQueries, SightPassesKeepTheAnswersAskedPassAfterPass) {
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"moving points asked every pass", {60, 60, 60, 60, 60, 60}},
+        {"a pass growing the table", {0, 300}},
+        {"a small pass after a large one, the table made smaller", {0, 300, 0}},
+    };
+    for (const auto& one : cases) {
+        const char* name = one.first;
+        std::mt19937 rng(29);
+        oxCScene scene;
+        TestMap* map = new TestMap(16);
+        scene.addChild(map);
+        map->preprocess();
+        std::vector<BoxNode*> left, right;
+        std::uniform_real_distribution<float> side(1.0f, 3.0f), along(1.0f, 15.0f);
+        for (int i = 0; i < 6; ++i) {
+            left.push_back(pointAt(oxCVector3d(side(rng), 1.0f, along(rng)), "l"));
+            right.push_back(pointAt(oxCVector3d(16.0f - side(rng), 1.0f, along(rng)), "r"));
+            scene.addChild(left.back());
+            scene.addChild(right.back());
+        }
+        std::vector<BoxNode*> standing = left;
+        standing.insert(standing.end(), right.begin(), right.end());
+        const std::vector<BoxNode*> moving = scatterPoints(scene, rng, 300, -1.0f, 17.0f, 10.0f);
+        std::uniform_real_distribution<float> xz(-1.0f, 17.0f), y(0.0f, 10.0f);
+        const auto askStanding = [&] {
+            for (BoxNode* l : left) {
+                for (BoxNode* r : right)
+                    EXPECT_TRUE(map->lineOfSight(l, r)) << name;
+                for (BoxNode* other : left)
+                    if (other != l)
+                        EXPECT_TRUE(map->lineOfSight(l, other)) << name;
+            }
+        };
+        for (const int count : one.second) {
+            map->beginSightMemo(false);
+            askStanding();
+            for (int m = 0; m < count; ++m) {
+                moving[m]->setTranslation(oxCVector3d(xz(rng), y(rng), xz(rng)), OX_TRANSFORM_SET);
+                for (BoxNode* s : standing)
+                    EXPECT_EQ(map->lineOfSight(moving[m], s),
+                              reference::lineOfSight(*map, moving[m], s))
+                        << name;
+            }
+            map->endSightMemo();
+        }
+        const int64_t differences = map->sightMemoDifferences();
+        map->beginSightMemo(true);
+        for (int z = 0; z <= 16; ++z)
+            map->setHeight(8, z, 20.0f);
+        map->preprocess();
+        ASSERT_FALSE(reference::lineOfSight(*map, left[0], right[0])) << "the ridge blocks";
+        askStanding();
+        map->endSightMemo();
+        EXPECT_EQ(map->sightMemoDifferences() - differences, int64_t(left.size() * right.size()))
+            << name;
+    }
+}
+
 TEST(oxCMapQueries, LineOfSightIsTheSameBothWays) {
     std::mt19937 rng(11);
     oxCScene scene;
