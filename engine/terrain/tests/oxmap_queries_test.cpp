@@ -1171,13 +1171,13 @@ TEST(oxCMapQueries, ASightPassAfterAGroundChangeAnswersFromTheNewGround) {
     }
 }
 
-// More segments than the answers' table holds at its largest: it is emptied, not overfilled, and
-// every answer stays the descent's, in the pass and in the next.
+// More segments than the answers' table holds at its largest: it stops growing and lets answers
+// go, and every answer stays the descent's, in the pass and in the next.
 TEST(oxCMapQueries, SightPassesOfMoreSegmentsThanTheTableHoldsAnswerAsTheDescent) {
     std::mt19937 rng(17);
     oxCScene scene;
     TestMap* map = randomGround(scene, rng);
-    // 380 nodes: 72,010 segments, past the half of the table's 131,072 slots.
+    // 380 nodes: 72,010 segments, past the table's 131,072 slots' 65,536 buckets (one an ask).
     const std::vector<BoxNode*> nodes = scatterPoints(scene, rng, 380, -1.0f, 33.0f, 10.0f);
     std::vector<char> want;
     for (size_t i = 0; i < nodes.size(); ++i)
@@ -1195,8 +1195,9 @@ TEST(oxCMapQueries, SightPassesOfMoreSegmentsThanTheTableHoldsAnswerAsTheDescent
 }
 
 // Passes as the battles ask them: standing points asked of each other, some only every other
-// pass, and points that move every pass (their segments are new ones, enough to fill the table
-// and have it made again, the recent answers kept); the ground changes once between two passes.
+// pass, and points that move every pass (their segments are new ones, enough to have the table
+// grown, the recent answers kept, and to take its slots); the ground changes once between two
+// passes.
 // Every answer is the descent's, the kept ones too.
 TEST(oxCMapQueries, SightPassesKeepingTheRecentAnswersAnswerAsTheDescent) {
     std::mt19937 rng(23);
