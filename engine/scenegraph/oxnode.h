@@ -535,7 +535,25 @@ class oxCNode : public oxCScriptedObject {
     // children found and no change since made false (wakeUpdate): the walk is skipped.
     bool children_idle = false;
     bool own_bounds_valid = false;
-    bool bounds_valid = false;
+    // Whether `bounds` holds the subtree box; besides, whether the box kept in the parent's frame
+    // (below) was made from that very box since it was made (framed). Every write of the flag, a
+    // box made again or dropped, by any node type, clears framed: a parent whose box is made again
+    // takes an unmoved child's kept box without reading the child's box.
+    class BoundsFlag {
+      public:
+        BoundsFlag& operator=(bool valid) {
+            v = valid ? kValid : 0;
+            return *this;
+        }
+        operator bool() const { return v != 0; }
+        bool framed() const { return v == kFramed; }
+        void setFramed() { v = kFramed; }
+
+      private:
+        static constexpr uint8_t kValid = 1, kFramed = 2;
+        uint8_t v = 0;
+    };
+    BoundsFlag bounds_valid;
     // The subtree box in the parent's frame (getTransformedBoundingBox) and the box it was made
     // from: a parent whose box is made again (one child moved) takes its other children's from
     // here. Made again when the matrix was (calcMatrix, setMatrix) or the box differs.

@@ -138,13 +138,21 @@ oxCBox3d oxCNode::getBoundingBoxOfChildren() {
 }
 
 oxCBox3d oxCNode::getTransformedBoundingBox() {
-    const oxCBox3d b = getBoundingBox();
+    // Neither the box nor the matrix made again since the kept box was made from them: the same
+    // answer, without the box's and its source's lines (a parent made again reads every child).
+    if (bounds_valid.framed() && parent_frame_valid && (state & kStateMatrix))
+        return parent_frame_bounds;
+    const oxCBox3d& box = getBoundingBox();
+    const oxCBox3d b = box;
     const oxCMatrix4d& m = getMatrix(); // clears parent_frame_valid when it makes the matrix
     if (!parent_frame_valid || !sameBits(b, parent_frame_source)) {
         parent_frame_bounds = transformedBox(m, b);
         parent_frame_source = b;
         parent_frame_valid = true;
     }
+    // A type whose box is not the kept one is asked each time.
+    if (&box == &bounds && bounds_valid)
+        bounds_valid.setFramed();
     return parent_frame_bounds;
 }
 

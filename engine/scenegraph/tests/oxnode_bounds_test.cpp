@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 using oxtest::TestNode;
@@ -194,47 +195,46 @@ std::vector<uint32_t> madeCentres(Nested& t) {
     return out;
 }
 
+// Every way that a box or a world matrix in a Nested tree changes.
+struct NestedChange {
+    const char* change;
+    void (*apply)(Nested&);
+};
+const NestedChange kChanges[] = {
+    {"moved",
+     [](Nested& t) { t.turned->setTranslation(oxCVector3d(5.0f, 1.0f, 2.0f), OX_TRANSFORM_SET); }},
+    {"moved along an axis",
+     [](Nested& t) { t.box->setTranslation(OX_AXIS_Z, 3.0f, OX_TRANSFORM_ADD); }},
+    {"snapped", [](Nested& t) { t.box->setTranslation(OX_AXIS_X, 0.75f, OX_TRANSFORM_SNAP); }},
+    {"turned", [](Nested& t) { t.turned->setRotation(OX_AXIS_Y, 75.0f, OX_TRANSFORM_SET); }},
+    {"scaled",
+     [](Nested& t) { t.turned->setScale(oxCVector3d(2.0f, 1.0f, 1.0f), OX_TRANSFORM_SET); }},
+    {"pivot moved",
+     [](Nested& t) { t.turned->setPivot(oxCVector3d(0.5f, 0.0f, 0.0f), OX_TRANSFORM_SET); }},
+    {"transforms reset", [](Nested& t) { t.turned->resetTransforms(); }},
+    {"own geometry changed",
+     [](Nested& t) { t.box->setOwnBox(oxCBox3d(-1.0f, 0.0f, -1.0f, 1.0f, 3.0f, 1.0f)); }},
+    {"a node below moved",
+     [](Nested& t) { t.leaf->setTranslation(oxCVector3d(1.0f, 1.0f, 4.0f), OX_TRANSFORM_SET); }},
+    {"a node below grew",
+     [](Nested& t) { t.leaf->setOwnBox(oxCBox3d(-2.0f, 0.0f, -2.0f, 2.0f, 5.0f, 2.0f)); }},
+    // A matrix set outright does not tell the parent: its box is invalidated by hand.
+    {"matrix set",
+     [](Nested& t) {
+         oxCMatrix4d m;
+         m.rotationY(75.0f);
+         t.turned->setMatrix(m);
+         t.group.invalidateBoundingBox(false);
+     }},
+};
+
 } // namespace
 
 // Each child keeps its box in the parent's frame for the parent's next box, and every node its
 // world centres: every way that a box or a world matrix changes, made after they were taken,
 // gives the boxes and centres of a tree that never took them.
 TEST(oxCNodeBounds, AChildsBoxInItsParentsFrameAndTheWorldCentresFollowEveryChange) {
-    const struct {
-        const char* change;
-        void (*apply)(Nested&);
-    } cases[] = {
-        {"moved",
-         [](Nested& t) {
-             t.turned->setTranslation(oxCVector3d(5.0f, 1.0f, 2.0f), OX_TRANSFORM_SET);
-         }},
-        {"moved along an axis",
-         [](Nested& t) { t.box->setTranslation(OX_AXIS_Z, 3.0f, OX_TRANSFORM_ADD); }},
-        {"snapped", [](Nested& t) { t.box->setTranslation(OX_AXIS_X, 0.75f, OX_TRANSFORM_SNAP); }},
-        {"turned", [](Nested& t) { t.turned->setRotation(OX_AXIS_Y, 75.0f, OX_TRANSFORM_SET); }},
-        {"scaled",
-         [](Nested& t) { t.turned->setScale(oxCVector3d(2.0f, 1.0f, 1.0f), OX_TRANSFORM_SET); }},
-        {"pivot moved",
-         [](Nested& t) { t.turned->setPivot(oxCVector3d(0.5f, 0.0f, 0.0f), OX_TRANSFORM_SET); }},
-        {"transforms reset", [](Nested& t) { t.turned->resetTransforms(); }},
-        {"own geometry changed",
-         [](Nested& t) { t.box->setOwnBox(oxCBox3d(-1.0f, 0.0f, -1.0f, 1.0f, 3.0f, 1.0f)); }},
-        {"a node below moved",
-         [](Nested& t) {
-             t.leaf->setTranslation(oxCVector3d(1.0f, 1.0f, 4.0f), OX_TRANSFORM_SET);
-         }},
-        {"a node below grew",
-         [](Nested& t) { t.leaf->setOwnBox(oxCBox3d(-2.0f, 0.0f, -2.0f, 2.0f, 5.0f, 2.0f)); }},
-        // A matrix set outright does not tell the parent: its box is invalidated by hand.
-        {"matrix set",
-         [](Nested& t) {
-             oxCMatrix4d m;
-             m.rotationY(75.0f);
-             t.turned->setMatrix(m);
-             t.group.invalidateBoundingBox(false);
-         }},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kChanges) {
         SCOPED_TRACE(c.change);
         Nested fresh;
         c.apply(fresh);
@@ -248,6 +248,33 @@ TEST(oxCNodeBounds, AChildsBoxInItsParentsFrameAndTheWorldCentresFollowEveryChan
         EXPECT_EQ(centres, madeCentres(fresh));
         EXPECT_NE(centres, before); // the change moved a centre that was kept
     }
+}
+
+// A child's box made again at the child's own asking, between two of its parent's: the parent's
+// box takes the new one, as in a tree that never kept one.
+TEST(oxCNodeBounds, AChildsBoxMadeAgainBeforeItsParentsCountsInTheParentsBox) {
+    const struct {
+        const char* way;
+        void (*ask)(TestNode*);
+    } asks[] = {
+        {"its box", [](TestNode* n) { n->getBoundingBox(); }},
+        {"its world box", [](TestNode* n) { n->getGlobalBoundingBox(false); }},
+        {"its world centre", [](TestNode* n) { n->getGlobalCentre(false); }},
+        {"its collision shape", [](TestNode* n) { n->getCollisionBounds(); }},
+    };
+    for (const auto& c : kChanges)
+        for (const auto& a : asks) {
+            SCOPED_TRACE(std::string(c.change) + ", then " + a.way);
+            Nested fresh;
+            c.apply(fresh);
+            const oxCBox3d want = fresh.group.getBoundingBox();
+            Nested cached;
+            cached.group.getBoundingBox();
+            c.apply(cached);
+            for (TestNode* child : {cached.box, cached.turned})
+                a.ask(child);
+            expectSameBits(cached.group.getBoundingBox(), want);
+        }
 }
 
 // A world box is the box around the eight transformed corners, bit for bit: a zero limit keeps
