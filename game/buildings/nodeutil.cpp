@@ -101,30 +101,33 @@ struct gridWalk {
     }
 };
 
-// Whether no cell of the walk is high ground, read without the edge tests: the walk stays in the
-// rectangle of its two ends (the other axis moves by less than its whole difference), which the
-// caller found on the map. Most walks meet no high ground: a low start then sees.
-bool walkStaysLow(const highGround& grid, const gridWalk& w) {
+// Whether no cell of the walk between the start cell and the target cell (neither examined) is
+// high ground, both cells on the map: such a walk sees from high ground as from low, and most
+// walks meet none. The walk stays in the rectangle of its two ends (the other axis moves by less
+// than its whole difference), so its cells are read without the edge tests.
+bool walkStaysLow(const highGround& grid, int sx, int sz, int tx, int tz) {
+    const unsigned side = unsigned(grid.side);
+    if (!(unsigned(sx) < side && unsigned(sz) < side && unsigned(tx) < side && unsigned(tz) < side))
+        return false;
+    const gridWalk w(sx, sz, tx, tz);
     const ptrdiff_t mainStride = w.alongX ? 1 : grid.side;
     const ptrdiff_t otherStride = w.alongX ? grid.side : 1;
-    const uint32_t* cell =
-        grid.cells + ptrdiff_t(w.mainStart) * mainStride + ptrdiff_t(w.otherStart) * otherStride;
     const ptrdiff_t advance = w.step * mainStride;
+    const uint32_t* cell = grid.cells + sx + ptrdiff_t(grid.side) * sz + advance;
     uint32_t seen = 0;
-    int64_t acc = 0;
-    for (int n = std::abs(w.mainEnd - w.mainStart); n > 0; --n, cell += advance, acc += w.increment)
+    int64_t acc = w.increment;
+    for (int n = std::abs(w.mainEnd - w.mainStart) - 1; n > 0;
+         --n, cell += advance, acc += w.increment)
         seen |= cell[ptrdiff_t(acc >> 16) * otherStride];
     return (seen & kHighGround) == 0;
 }
 
 bool gridAllowsSight(int sx, int sz, int tx, int tz) {
     const highGround grid;
+    if (walkStaysLow(grid, sx, sz, tx, tz))
+        return true;
     const bool highStart = grid.at(sx, sz);
     const gridWalk w(sx, sz, tx, tz);
-    if (!highStart && unsigned(sx) < unsigned(grid.side) && unsigned(sz) < unsigned(grid.side) &&
-        unsigned(tx) < unsigned(grid.side) && unsigned(tz) < unsigned(grid.side) &&
-        walkStaysLow(grid, w))
-        return true;
     const bool highTarget = grid.at(tx, tz);
     bool onHigh = highStart;
     int64_t acc = 0;
