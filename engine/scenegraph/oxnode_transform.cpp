@@ -580,7 +580,8 @@ constexpr int kMemoAncestors = 4;
 
 // Everything a placement reads, as raw words: equal words give the same answers bit for bit.
 struct PlacementKey {
-    static constexpr int kWords = 64 + 16 * kMemoAncestors;
+    // An ancestor takes a word, and sixteen more unless it is an identity.
+    static constexpr int kWords = 64 + 17 * kMemoAncestors;
     // The first words, the translation: a node on the move differs in them.
     static constexpr int kLead = 3;
     uint32_t words[kWords];
@@ -611,6 +612,26 @@ class PlacementKeyWriter {
         addBytes(&v, sizeof v);
     }
     void add(const oxCMatrix4d& m) { addBytes(&m.getElement(0, 0), 16 * sizeof(float)); }
+    // An ancestor's local matrix m, an identity or not (holdsIdentity). An identity's bits are
+    // its zeros' signs, one word of them in place of sixteen words; a word of a flag first
+    // tells the two forms apart.
+    void addAncestor(const oxCMatrix4d& m, bool identity) {
+        if (!identity) {
+            add(uint32_t(0));
+            add(m);
+            return;
+        }
+        const float* e = &m.getElement(0, 0);
+        uint32_t signs = 1u << 16;
+#if defined(__SSE2__)
+        for (int r = 0; r < 4; ++r)
+            signs |= uint32_t(_mm_movemask_ps(_mm_loadu_ps(e + 4 * r))) << 4 * r;
+#else
+        for (int i = 0; i < 16; ++i)
+            signs |= (std::bit_cast<uint32_t>(e[i]) >> 31) << i;
+#endif
+        add(signs);
+    }
 
   private:
     PlacementKey& key;
@@ -619,47 +640,50 @@ class PlacementKeyWriter {
 
 } // namespace
 
-// Laid out for the frame's look-up: both answers' counts and lead words lie in the first line,
-// with which is newer, so that a node on the move reads that line alone.
+// Laid out for the frame's look-up: both answers' counts, lead words and outputs lie in the
+// first line, with which is newer, so that a node on the move reads that line alone; each
+// answer's rest of the key starts on a line of its own, so that a node at rest reads the fewest.
 struct alignas(64) oxCNode::GroundPlacement {
     struct Lead {
         int count = 0; // no key is empty: none matches before an answer is kept
         uint32_t words[PlacementKey::kLead];
     };
-    // What a keyed working out gave, and its key's words past the lead.
+    // What a keyed working out gave.
     struct Answer {
         float pitch = 0.0f, roll = 0.0f, height = 0.0f;
-        // The local matrix at the end, made from the vectors whenever it had to be made again.
-        oxCMatrix4d matrix;
-        uint32_t rest[PlacementKey::kWords - PlacementKey::kLead];
     };
+    // A key's words past the lead, in whole lines.
+    static constexpr int kRest = (PlacementKey::kWords - PlacementKey::kLead + 15) / 16 * 16;
     // The last two: a node at rest may enter with two heights in turn, each placing it at the
     // other (the height it enters with changes the sums a rounding's worth).
     int newer = 0;
     Lead leads[2];
     Answer answers[2];
+    alignas(64) uint32_t rests[2][kRest];
+    // The local matrix at the end, made from the vectors whenever it had to be made again.
+    oxCMatrix4d matrices[2];
     // The sines and cosines of the last local matrix made here.
     oxCTurnSines turn;
     // The ground's last normal under the node.
     oxCMap::NormalMemo normal;
 
-    // The answer kept for the key, or null.
-    const Answer* find(const PlacementKey& key) const {
+    // The index of the answer kept for the key, or -1.
+    int find(const PlacementKey& key) const {
         if (holds(newer, key))
-            return &answers[newer];
+            return newer;
         if (holds(newer ^ 1, key))
-            return &answers[newer ^ 1];
-        return nullptr;
+            return newer ^ 1;
+        return -1;
     }
     // In place of the older answer.
-    Answer& keep(const PlacementKey& key) {
+    int keep(const PlacementKey& key) {
         newer ^= 1;
         Lead& l = leads[newer];
         const int lead = std::min(key.count, PlacementKey::kLead);
         l.count = key.count;
         std::memcpy(l.words, key.words, sizeof(uint32_t) * lead);
-        std::memcpy(answers[newer].rest, key.words + lead, sizeof(uint32_t) * (key.count - lead));
-        return answers[newer];
+        std::memcpy(rests[newer], key.words + lead, sizeof(uint32_t) * (key.count - lead));
+        return newer;
     }
     // Whether answer i was kept for the key.
     bool holds(int i, const PlacementKey& key) const {
@@ -670,8 +694,7 @@ struct alignas(64) oxCNode::GroundPlacement {
         for (int w = 0; w < lead; ++w)
             if (l.words[w] != key.words[w])
                 return false;
-        return std::memcmp(answers[i].rest, key.words + lead,
-                           sizeof(uint32_t) * (key.count - lead)) == 0;
+        return std::memcmp(rests[i], key.words + lead, sizeof(uint32_t) * (key.count - lead)) == 0;
     }
 
     // The working out moves the node up or down last, after its local and world matrices were
@@ -729,6 +752,7 @@ struct alignas(64) oxCNode::GroundPlacement {
 };
 
 void oxCNode::deleteGroundPlacement(GroundPlacement* p) {
+    static_assert(offsetof(GroundPlacement, rests) == 64, "the look-up's first line is full");
     delete p;
 }
 
@@ -774,21 +798,24 @@ void oxCNode::placeOnGround() {
         int depth = 0;
         for (oxCNode* a = parent; a && keyed; a = a->parent, ++depth) {
             keyed = depth < kMemoAncestors;
-            if (keyed)
-                w.add(a->getMatrix());
+            if (keyed) {
+                const bool identity = a->holdsIdentity();
+                w.addAncestor(a->matrix, identity);
+            }
         }
         w.add(uint32_t(depth));
         w.finish();
     }
     GroundPlacement* memo = ground_placement;
-    if (const GroundPlacement::Answer* kept = keyed && memo ? memo->find(key) : nullptr) {
+    if (const int i = keyed && memo ? memo->find(key) : -1; i >= 0) {
+        const GroundPlacement::Answer& kept = memo->answers[i];
         if (usable && align) {
-            setPitchAndRoll(kept->pitch, kept->roll);
+            setPitchAndRoll(kept.pitch, kept.roll);
         }
-        setTranslation(OX_AXIS_Y, kept->height, OX_TRANSFORM_SET);
+        setTranslation(OX_AXIS_Y, kept.height, OX_TRANSFORM_SET);
         if (!(state & kStateMatrix)) {
             // Invalid here only when the working out made it again from these same vectors.
-            matrix = kept->matrix;
+            matrix = memo->matrices[i];
             matrix_kept = false;
             matrixMade();
         }
@@ -888,10 +915,8 @@ void oxCNode::placeOnGround() {
     if (!(state & kStateMatrix) && !lift.lift(*this, world))
         getMatrix();
     if (keyed) {
-        GroundPlacement::Answer& a = memo->keep(key);
-        a.pitch = pitchDegrees;
-        a.roll = rollDegrees;
-        a.height = height;
-        a.matrix = matrix;
+        const int i = memo->keep(key);
+        memo->answers[i] = {pitchDegrees, rollDegrees, height};
+        memo->matrices[i] = matrix;
     }
 }

@@ -481,6 +481,20 @@ TEST(oxCNodeTransform, GroundPlacementAfterAnyInputChangedGivesTheFreshAnswer) {
          [](GroundScene& g) { g.base->setTranslation(OX_AXIS_X, 2.5f, OX_TRANSFORM_SET); }},
         {"grandparent", none,
          [](GroundScene& g) { g.outer->setRotation(OX_AXIS_Y, 40.0f, OX_TRANSFORM_SET); }},
+        // Identities are keyed apart from other matrices: a parent moved off the identity.
+        {"parent off the identity",
+         [](GroundScene& g) {
+             oxCMatrix4d m;
+             m.identity();
+             g.outer->setMatrix(m);
+             g.base->setMatrix(m);
+         },
+         [](GroundScene& g) {
+             oxCMatrix4d m;
+             m.identity();
+             m.getElement(0, 3) = 0.75f;
+             g.base->setMatrix(m);
+         }},
         {"height at the tank", none, [](GroundScene& g) { g.map->setPointHeight(6, 7, 2000); }},
         {"map scale", none,
          [](GroundScene& g) { g.map->setScale(oxCVector3d(1.1f, 1.3f, 0.9f), OX_TRANSFORM_SET); }},
