@@ -137,6 +137,9 @@ void oxCScaler::update() {
 // The box holds the first child at all three sizes, whatever its size now: the update's setting
 // of that size leaves a box still made as it is. Made again, it set the child's size four times
 // (each making the child's matrix and box in this frame anew), every frame for a unit's scaler.
+// The ancestors' boxes are dropped all the same: some changes below a unit leave them kept (an
+// option such as hidden, a matrix set outright), and this drop has them made again with those
+// changes in, each frame, which the game's course depends on.
 void oxCScaler::scaleFirstChild(const oxCVector3d& size) {
     const bool made = bounds_valid;
     first_child->setScale(size, OX_TRANSFORM_SET);

@@ -171,6 +171,64 @@ TEST(oxCScalerBounds, AnUpdateKeepsTheBoxOnlyWhileTheSubtreeIsUnchanged) {
     }
 }
 
+// Some changes below a unit leave the boxes above them as they were (an option such as hidden, a
+// matrix set outright); the update's setting of the first child's size drops the boxes of the
+// scaler's ancestors, and they are made again with those changes in, as a tree built with them
+// makes them: the boxes the frame's passes read after the update, and with them the game's
+// course, depend on it. The tree: a unit, a mount on it, and on the mount the scaler and a second
+// child.
+TEST(oxCScalerBounds, AnUpdateHasTheAncestorsBoxesMadeAgainWithChangesThatLeftThemKept) {
+    const struct {
+        const char* change;
+        void (*apply)(oxCScaler& scaler, FrameNode& second);
+    } cases[] = {
+        {"scaler hidden", [](oxCScaler& s, FrameNode&) { s.setOption(OX_NODE_HIDDEN); }},
+        {"second child placed by its matrix",
+         [](oxCScaler&, FrameNode& second) {
+             oxCMatrix4d m;
+             m.translation(oxCVector3d(0.0f, 6.0f, 0.0f));
+             second.setMatrix(m);
+         }},
+    };
+    struct Unit {
+        FrameNode unit{OX_NODE_TYPE_OBJECT, "unit"};
+        FrameNode* mount = new FrameNode(OX_NODE_TYPE_DUMMY, "mount");
+        oxCScaler* scaler = new oxCScaler;
+        FrameNode* second = new FrameNode(OX_NODE_TYPE_OBJECT, "second");
+        Unit() {
+            unit.setOwnBox(oxCBox3d(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f));
+            unit.setTranslation(oxCVector3d(10.0f, 0.0f, 0.0f), OX_TRANSFORM_SET);
+            unit.addChild(mount);
+            blast(*scaler);
+            mount->addChild(scaler);
+            second->setOwnBox(oxCBox3d(-1, -1, -1, 1, 1, 1));
+            mount->addChild(second);
+        }
+    };
+    for (const auto& k : cases) {
+        Unit warm, fresh;
+        holdAt(*warm.scaler, 0.25f);
+        warm.scaler->update();
+        warm.unit.getGlobalBoundingBox(false);
+        k.apply(*warm.scaler, *warm.second);
+        k.apply(*fresh.scaler, *fresh.second);
+        holdAt(*warm.scaler, 0.75f);
+        warm.scaler->update();
+        holdAt(*fresh.scaler, 0.75f);
+        fresh.scaler->update();
+        EXPECT_EQ(warm.unit.getBoundingBox().getMin(), fresh.unit.getBoundingBox().getMin())
+            << k.change;
+        EXPECT_EQ(warm.unit.getBoundingBox().getMax(), fresh.unit.getBoundingBox().getMax())
+            << k.change;
+        const oxCBox3d warmWorld = warm.unit.getGlobalBoundingBox(false);
+        const oxCBox3d freshWorld = fresh.unit.getGlobalBoundingBox(false);
+        EXPECT_EQ(warmWorld.getMin(), freshWorld.getMin()) << k.change;
+        EXPECT_EQ(warmWorld.getMax(), freshWorld.getMax()) << k.change;
+        EXPECT_EQ(warm.mount->getBoundingBox().getMax(), fresh.mount->getBoundingBox().getMax())
+            << k.change;
+    }
+}
+
 // ---- colour rings -------------------------------------------------------------------------------
 
 class ScalerDrawing : public DrawTest {
