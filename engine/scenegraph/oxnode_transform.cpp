@@ -799,6 +799,7 @@ void oxCNode::placeOnGround() {
         for (oxCNode* a = parent; a && keyed; a = a->parent, ++depth) {
             keyed = depth < kMemoAncestors;
             if (keyed) {
+                // Asked first: the asking makes the matrix when it is not made yet.
                 const bool identity = a->holdsIdentity();
                 w.addAncestor(a->matrix, identity);
             }
