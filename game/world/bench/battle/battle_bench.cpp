@@ -29,9 +29,8 @@
 // The tuning is the shipped script's; where it leaves the tank's sight or weapon at 0, the
 // runner's battle values stand in. Run by hand from build/, one size a process if wanted
 // (--benchmark_filter=BM_BattleFrame/1000) or the whole program. A battle plays the same on every
-// run of its process; one after another in a process differs from the same battle alone (the
-// level's models are loaded once, and a node given back to the model database keeps the turn
-// its last unit left it in), so figures of two programs compare one size a process.
+// run of its process and after any other battle (each ends as a level does: its models are
+// loaded afresh, so no unit takes a node given back with its turret turned).
 #include "world/bench/battle/battleworld.h"
 
 #include "sysmemory.h"

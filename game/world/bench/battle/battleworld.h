@@ -272,6 +272,42 @@ inline void orBattleValue(float& value, float battle) {
         value = battle;
 }
 
+// Every model of the model cache, as a level start loads them (shots and effects take theirs by
+// slots of their own), into a database emptied first as the game's level load empties it
+// (C3dEngine::loadLevelScene through cleanScene): an instance given back keeps the turn of its
+// turret and barrel, so a battle after another would otherwise start from the first one's
+// turrets. Null, or what failed.
+inline const char* loadModels(const staged& s) {
+    C3dEngine& engine = *the3dEngine;
+    // The flash rings' nodes are instances handed out: back first, so that the clear deletes
+    // them, and the next battle's first flash makes its ring again.
+    for (int ring = 0; ring < C3dEngine::kEffectRings; ++ring) {
+        for (int i = 0; i < engine.effectRings[ring].count; ++i)
+            engine.database.freeModel(engine.effectRings[ring][i]);
+        engine.effectRings[ring].count = 0;
+        engine.effectRingIndex[ring] = 0;
+    }
+    engine.database.clear();
+    for (int i = 0; i < C3dEngine::kModelSlots; ++i)
+        engine.modelIds[i] = 0;
+    engine.preloadModels();
+    // The heavy tank and the laser robot are above a level's first tech level, so only named by
+    // the preload: loaded here as a level of their tech level would.
+    for (const int32_t type : {s.heavyTankType, s.laserType}) {
+        if (type <= 0 || engine.modelIds[type] > 0)
+            continue;
+        preloadRecord record{type, {}};
+        std::snprintf(record.file, sizeof record.file, "%s", modelNames[type]);
+        engine.loadModelSlot(record, true);
+    }
+    if (s.laserType <= 0 || engine.modelIds[s.laserType] <= 0)
+        return "the laser robot's model did not load";
+    if (engine.modelIds[s.tankType] <= 0 || s.heavyTankType <= 0 ||
+        engine.modelIds[s.heavyTankType] <= 0)
+        return "the tanks' models did not load";
+    return nullptr;
+}
+
 // Null with what failed in why.
 inline const staged* openStage(std::string& why) {
     static std::string failure;
@@ -302,27 +338,9 @@ inline const staged* openStage(std::string& why) {
         if (s.tankType <= 0 || s.weapon <= 0 || s.weapon >= kObjectTypes ||
             !objectInfoTable[s.weapon])
             return fail("no tank type with a weapon in the catalogue");
-        // Every model of the model cache, as a level start loads them (shots and effects take
-        // theirs by slots of their own).
-        the3dEngine->preloadModels();
-        // The heavy tank is above a level's first tech level, so only named by the preload:
-        // loaded here as a level of its tech level would.
-        if (s.heavyTankType > 0 && the3dEngine->modelIds[s.heavyTankType] <= 0) {
-            preloadRecord heavy{s.heavyTankType, {}};
-            std::snprintf(heavy.file, sizeof heavy.file, "%s", modelNames[s.heavyTankType]);
-            the3dEngine->loadModelSlot(heavy, true);
-        }
         s.laserType = objectInfo::getObjectTypeByName("Laser");
-        if (s.laserType > 0 && the3dEngine->modelIds[s.laserType] <= 0) {
-            preloadRecord laser{s.laserType, {}};
-            std::snprintf(laser.file, sizeof laser.file, "%s", modelNames[s.laserType]);
-            the3dEngine->loadModelSlot(laser, true);
-        }
-        if (s.laserType <= 0 || the3dEngine->modelIds[s.laserType] <= 0)
-            return fail("the laser robot's model did not load");
-        if (the3dEngine->modelIds[s.tankType] <= 0 || s.heavyTankType <= 0 ||
-            the3dEngine->modelIds[s.heavyTankType] <= 0)
-            return fail("the tanks' models did not load");
+        if (const char* failed = loadModels(s))
+            return fail(failed);
         objectInfo* tank = objectInfoTable[s.tankType];
         objectInfo* weapon = objectInfoTable[s.weapon];
         orBattleValue(tank->visibleRange, kSight);
@@ -365,7 +383,8 @@ enum class fighters { bare, bareAllFighting, heavyTankClass, plainRobots, laserC
 
 class battle {
   public:
-    battle(const staged& stage, int n, fighters who = fighters::bare) : count(n), who(who) {
+    battle(const staged& stage, int n, fighters who = fighters::bare)
+        : count(n), who(who), opened(stage) {
         // As a new game seeds them, so that the shots' draws do not depend on an earlier battle
         // of the process.
         gameRandom.setSeed(12345);
@@ -415,6 +434,8 @@ class battle {
         C3dEngine& engine = *the3dEngine;
         engine.map = nullptr;
         delete map;
+        // The game's next level loads its models afresh.
+        loadModels(opened);
     }
 
     // One frame as the game runs it.
@@ -551,6 +572,7 @@ class battle {
             d->startPathTo(inRegion(), false);
     }
 
+    const staged& opened;
     oxCMap* map = nullptr;
     int side = 0;
     float region = 0.0f;
