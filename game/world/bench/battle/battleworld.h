@@ -259,7 +259,8 @@ class battleTank : public vehicle {
 // ---- the level ------------------------------------------------------------------------------------
 
 // What the process opens once: the front end on the staged data, the keywords, the shipped
-// tuning with the battle values where it has none, the tank's and its shot's models.
+// tuning with the battle values where it has none; and the models, loaded again at the end of
+// every battle (loadModels).
 struct staged {
     int32_t tankType = 0;
     OBJ_TYPE weapon = 0;
