@@ -8,6 +8,7 @@
 // game clock's 66 ms step.
 #pragma once
 
+#include "buildings/effectcleanup.h"
 #include "buildings/nodeutil.h"
 #include "catalogue/builtin.h"
 #include "catalogue/objinfo.h"
@@ -453,7 +454,10 @@ class battle {
             cpuTimed t(parts.scene);
             apath::discard();
             oxCAnimator::setTime(float(gameClock.getTime()) * 0.001f, false);
+            // As the game's frame: a node given back during the update waits for the frame's end.
+            setDeferModelFrees(true);
             the3dEngine->scene->update();
+            setDeferModelFrees(false);
         }
         {
             cpuTimed t(parts.routes);
@@ -469,6 +473,12 @@ class battle {
             theObjectHandler->update();
         }
         gameClock.update(false);
+        {
+            // The game's frame ends so: finished effects (the shots' sprites, the hits'
+            // emitters) go back to the model database, out of the scene the next update walks.
+            cpuTimed t(parts.scene);
+            endFrameEffectCleanup();
+        }
     }
 
     // Waits, a minute of wall time at most, until the route worker has answered every request,
